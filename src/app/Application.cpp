@@ -1,0 +1,56 @@
+#include "app/Application.h"
+
+#include "content/GameSettings.h"
+#include "content/SceneCatalog.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/store/DataDir.h"
+#include "engine/store/Prefs.h"
+#include "game/state/BackStack.h"
+#include "game/state/Constant.h"
+
+using namespace engine;
+
+Application::Application() = default;
+
+Application::~Application() {
+    runtime_.reset(); // components may still write keys while they go
+    if (store_) {
+        store_->flush();
+        Prefs::use(nullptr);
+    }
+    Log::closeFile();
+}
+
+bool Application::init(const AppOptions& options, std::string* error) {
+    Log::setStderrEnabled(options.logToStderr);
+    dataDir_ = DataDir::resolve(options.dataDir);
+    if (dataDir_.empty()) {
+        *error = "No data folder: set HOME or XDG_DATA_HOME, or pass --data-dir";
+        return false;
+    }
+    if (!DataDir::ensure(dataDir_, error)) return false;
+    if (!Log::openFile(DataDir::logPath(dataDir_))) Log::warning("Cannot write the log file " + DataDir::logPath(dataDir_));
+
+    store_ = KeyStore::open(DataDir::storePath(dataDir_), error);
+    if (!store_) return false;
+    Prefs::use(store_.get());
+
+    GameSettings settings;
+    std::string settingsError;
+    if (!GameSettings::load(GameSettings::defaultBaseFile(), dataDir_ + "/settings.json", settings, &settingsError)) {
+        *error = settingsError;
+        return false;
+    }
+    Constant::reset();
+    BackStack::Clear();
+    Constant::Package_Name = settings.packageName;
+
+    Random::seed(options.seed);
+    runtime_ = std::make_unique<Runtime>();
+    runtime_->setFrameDelta(options.frameDelta);
+    SceneCatalog::registerAll(*runtime_);
+    return true;
+}
+
+void Application::start() { runtime_->loadSceneNow(SceneCatalog::Startup); }

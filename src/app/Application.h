@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Runtime.h"
+#include "engine/store/KeyStore.h"
+
+struct AppOptions {
+    std::string dataDir;        // empty: the user's data folder
+    uint64_t seed = 1;
+    float frameDelta = 1.0f / 60.0f;
+    bool logToStderr = true;
+};
+
+// One running game: data folder, log file, saved keys, settings, runtime and scenes.
+class Application {
+public:
+    Application();
+    ~Application();
+    // Returns false with a message fit for the user (file and reason named).
+    bool init(const AppOptions& options, std::string* error);
+    // Runs the start-up scene as the game does when it is launched.
+    void start();
+    engine::Runtime& runtime() { return *runtime_; }
+    const std::string& dataDir() const { return dataDir_; }
+    engine::KeyStore& store() { return *store_; }
+
+private:
+    std::string dataDir_;
+    std::unique_ptr<engine::KeyStore> store_;
+    std::unique_ptr<engine::Runtime> runtime_;
+};

@@ -1,0 +1,334 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/Application.h"
+#include "engine/core/Engine.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Button.h"
+#include "game/state/Constant.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+struct Spec {
+    int minArgs, maxArgs;
+    const char* usage;
+};
+
+// Command table: argument counts and what a line must look like.
+const std::map<std::string, Spec>& specs() {
+    static const std::map<std::string, Spec> s = {
+        {"set-key", {2, 2, "set-key KEY INTEGER"}},
+        {"expect-key", {2, 2, "expect-key KEY INTEGER"}},
+        {"start", {0, 0, "start"}},
+        {"start-scene", {1, 1, "start-scene SCENE"}},
+        {"wait", {1, 1, "wait SECONDS"}},
+        {"frames", {1, 1, "frames COUNT"}},
+        {"timescale", {1, 1, "timescale SCALE"}},
+        {"expect-scene", {1, 1, "expect-scene SCENE"}},
+        {"expect-log", {1, 1, "expect-log \"TEXT\""}},
+        {"expect-no-log", {1, 1, "expect-no-log \"TEXT\""}},
+        {"expect", {2, 2, "expect OWNER.FIELD VALUE"}},
+        {"expect-active", {2, 2, "expect-active OBJECT/PATH true|false"}},
+        {"click", {1, 1, "click OBJECT/PATH"}},
+        {"call", {1, 16, "call TYPE.OPERATION [ARGS...]"}},
+    };
+    return s;
+}
+
+bool isInteger(const std::string& s) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    return *end == 0 && errno == 0 && v >= INT32_MIN && v <= INT32_MAX;
+}
+
+bool isNumber(const std::string& s) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    return *end == 0 && std::isfinite(v);
+}
+
+bool splitDotted(const std::string& s, std::string& owner, std::string& member) {
+    size_t dot = s.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) return false;
+    owner = s.substr(0, dot);
+    member = s.substr(dot + 1);
+    return true;
+}
+
+} // namespace
+
+const char* ScriptRunner::helpText() {
+    return "Script commands (one per line; # starts a comment; \"quoted text\" keeps spaces):\n"
+           "  set-key KEY INTEGER          write a saved key\n"
+           "  expect-key KEY INTEGER       fail unless the saved key holds the value\n"
+           "  start                        run the start-up scene as the game does at launch\n"
+           "  start-scene SCENE            load a scene directly\n"
+           "  wait SECONDS                 run frames for that much time (1/60 s frames)\n"
+           "  frames COUNT                 run that many frames\n"
+           "  timescale SCALE              set the global time scale\n"
+           "  expect-scene SCENE           fail unless SCENE is the running scene\n"
+           "  expect-log \"TEXT\"            fail unless a log line so far contains TEXT\n"
+           "  expect-no-log \"TEXT\"         fail if a log line so far contains TEXT\n"
+           "  expect OWNER.FIELD VALUE     fail unless the field reads VALUE\n"
+           "                               (Constant.NAME, or a component TYPE.FIELD)\n"
+           "  expect-active PATH BOOL      fail unless the object is (not) active\n"
+           "  click OBJECT/PATH            press the button on that object\n"
+           "  call TYPE.OPERATION ARGS...  call a public operation of a component\n";
+}
+
+std::vector<std::string> ScriptRunner::tokenize(const std::string& line, bool* unterminated) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool inQuote = false, have = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (inQuote) {
+            if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                cur += line[++i];
+            } else if (c == '"') {
+                inQuote = false;
+            } else {
+                cur += c;
+            }
+        } else if (c == '"') {
+            inQuote = true;
+            have = true;
+        } else if (c == '#' && !have) {
+            break;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (have) out.push_back(cur);
+            cur.clear();
+            have = false;
+        } else {
+            cur += c;
+            have = true;
+        }
+    }
+    if (have) out.push_back(cur);
+    if (unterminated) *unterminated = inQuote;
+    return out;
+}
+
+bool ScriptRunner::parse(const std::string& text, const std::string& fileName, std::vector<Command>& out,
+                         std::string* error) {
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    auto fail = [&](const std::string& what) {
+        *error = fileName + ":" + std::to_string(n) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++n;
+        bool open = false;
+        auto tokens = tokenize(line, &open);
+        if (open) return fail("unterminated quote");
+        if (tokens.empty()) continue;
+        auto it = specs().find(tokens[0]);
+        if (it == specs().end()) return fail("unknown command '" + tokens[0] + "'; expected one of the commands in 'derby --help'");
+        const Spec& spec = it->second;
+        int argc = static_cast<int>(tokens.size()) - 1;
+        if (argc < spec.minArgs || argc > spec.maxArgs) return fail("expected: " + std::string(spec.usage));
+        const std::string& cmd = tokens[0];
+        std::string a, b;
+        if ((cmd == "set-key" || cmd == "expect-key") && !isInteger(tokens[2]))
+            return fail("expected a 32-bit integer value, got '" + tokens[2] + "' (" + spec.usage + ")");
+        if ((cmd == "wait" || cmd == "timescale") && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0))
+            return fail("expected a number of at least 0, got '" + tokens[1] + "' (" + spec.usage + ")");
+        if (cmd == "wait" && std::strtod(tokens[1].c_str(), nullptr) > 36000)
+            return fail("expected at most 36000 seconds (" + std::string(spec.usage) + ")");
+        if (cmd == "frames" && (!isInteger(tokens[1]) || std::atoi(tokens[1].c_str()) < 0))
+            return fail("expected a frame count of at least 0, got '" + tokens[1] + "'");
+        if ((cmd == "expect" || cmd == "call") && !splitDotted(tokens[1], a, b))
+            return fail("expected OWNER.NAME, got '" + tokens[1] + "' (" + spec.usage + ")");
+        if (cmd == "expect-active" && tokens[2] != "true" && tokens[2] != "false")
+            return fail("expected true or false, got '" + tokens[2] + "'");
+        Command c;
+        c.line = n;
+        c.name = cmd;
+        c.args.assign(tokens.begin() + 1, tokens.end());
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool ScriptRunner::parseFile(const std::string& path, std::vector<Command>& out, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), path, out, error);
+}
+
+struct ScriptRunner::Impl {
+    Application& app;
+    std::ostream& out;
+    std::vector<std::string> logLines;
+    int sink = 0;
+
+    Impl(Application& a, std::ostream& o) : app(a), out(o) {
+        sink = Log::addSink([this](LogLevel, const std::string& s) { logLines.push_back(s); });
+    }
+    ~Impl() { Log::removeSink(sink); }
+
+    Runtime& rt() { return app.runtime(); }
+
+    GameObject* findPath(const std::string& path) {
+        if (GameObject* o = rt().find(path)) return o;
+        // Paths may start with the scene's name.
+        const std::string& scene = rt().activeScene();
+        if (path.rfind(scene + "/", 0) == 0) return rt().find(path.substr(scene.size() + 1));
+        return nullptr;
+    }
+
+    Component* findComponent(const std::string& type) {
+        if (Component* c = rt().findObjectOfTypeName(type)) return c;
+        return rt().findObjectOfTypeName(type, true);
+    }
+
+    bool readField(const std::string& owner, const std::string& field, std::string& value, std::string& why) {
+        if (owner == "Constant") {
+            if (Constant::readField(field, value)) return true;
+            why = "Constant has no field '" + field + "'";
+            return false;
+        }
+        Component* c = findComponent(owner);
+        if (!c) {
+            why = "no " + owner + " in the scene";
+            return false;
+        }
+        Value v;
+        if (!c->readField(field, v)) {
+            why = owner + " has no readable field '" + field + "'";
+            return false;
+        }
+        value = v.asString();
+        return true;
+    }
+
+    static bool sameValue(const std::string& a, const std::string& b) {
+        if (a == b) return true;
+        if (isNumber(a) && isNumber(b)) return std::fabs(std::strtod(a.c_str(), nullptr) - std::strtod(b.c_str(), nullptr)) < 1e-4;
+        return false;
+    }
+
+    // Runs one command; fills `result` and returns whether it passed.
+    bool exec(const Command& c, json& result) {
+        const auto& a = c.args;
+        if (c.name == "set-key") {
+            Prefs::setInt(a[0], std::atoi(a[1].c_str()));
+        } else if (c.name == "expect-key") {
+            int actual = Prefs::getInt(a[0]);
+            result["key"] = a[0];
+            result["actual"] = actual;
+            if (actual != std::atoi(a[1].c_str())) {
+                result["expected"] = std::atoi(a[1].c_str());
+                return false;
+            }
+        } else if (c.name == "start") {
+            app.start();
+        } else if (c.name == "start-scene") {
+            if (!rt().hasScene(a[0])) {
+                result["error"] = "no scene named '" + a[0] + "'";
+                return false;
+            }
+            rt().loadSceneNow(a[0]);
+        } else if (c.name == "wait") {
+            rt().advance(std::strtod(a[0].c_str(), nullptr));
+        } else if (c.name == "frames") {
+            rt().runFrames(std::atoi(a[0].c_str()));
+        } else if (c.name == "timescale") {
+            Time::setTimeScale(std::strtof(a[0].c_str(), nullptr));
+        } else if (c.name == "expect-scene") {
+            result["actual"] = rt().activeScene();
+            if (rt().activeScene() != a[0]) return false;
+        } else if (c.name == "expect-log" || c.name == "expect-no-log") {
+            bool seen = false;
+            for (auto& l : logLines)
+                if (l.find(a[0]) != std::string::npos) seen = true;
+            result["seen"] = seen;
+            return c.name == "expect-log" ? seen : !seen;
+        } else if (c.name == "expect") {
+            std::string owner, field, value, why;
+            splitDotted(a[0], owner, field);
+            if (!readField(owner, field, value, why)) {
+                result["error"] = why;
+                return false;
+            }
+            result["actual"] = value;
+            if (!sameValue(value, a[1])) return false;
+        } else if (c.name == "expect-active") {
+            GameObject* o = findPath(a[0]);
+            if (!o) o = rt().find(a[0], true);
+            bool active = o && o->activeInHierarchy();
+            result["actual"] = active;
+            if (!o && a[1] == "true") result["error"] = "no object at '" + a[0] + "'";
+            return active == (a[1] == "true");
+        } else if (c.name == "click") {
+            GameObject* o = findPath(a[0]);
+            if (!o) {
+                result["error"] = "no active object at '" + a[0] + "'";
+                return false;
+            }
+            auto* button = o->getComponent<Button>();
+            if (!button) {
+                result["error"] = "'" + a[0] + "' has no button";
+                return false;
+            }
+            if (!button->press()) {
+                result["error"] = "'" + a[0] + "' is not interactable";
+                return false;
+            }
+        } else if (c.name == "call") {
+            std::string type, op;
+            splitDotted(a[0], type, op);
+            Component* comp = findComponent(type);
+            if (!comp) {
+                result["error"] = "no " + type + " in the scene";
+                return false;
+            }
+            Args args(a.begin() + 1, a.end());
+            if (!comp->callOperation(op, args)) {
+                result["error"] = type + " has no operation '" + op + "'";
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+ScriptRunner::ScriptRunner(Application& app, std::ostream& out) : impl_(new Impl(app, out)) {}
+ScriptRunner::~ScriptRunner() { delete impl_; }
+
+int ScriptRunner::run(const std::vector<Command>& commands) {
+    for (const Command& c : commands) {
+        json result;
+        result["line"] = c.line;
+        result["command"] = c.name;
+        if (!c.args.empty()) result["args"] = c.args;
+        bool ok = impl_->exec(c, result);
+        result["ok"] = ok;
+        if (Runtime* rt = Runtime::current()) {
+            result["scene"] = rt->activeScene();
+            result["time"] = std::round(Time::time() * 1000.0) / 1000.0;
+        }
+        impl_->out << result.dump() << std::endl;
+        if (!ok) return 1;
+    }
+    return 0;
+}

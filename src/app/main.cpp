@@ -1,0 +1,134 @@
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/ScriptRunner.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+
+namespace {
+
+const char* kUsage =
+    "derby - a demolition-derby vehicle-combat game\n"
+    "\n"
+    "Usage:\n"
+    "  derby [play] [OPTIONS]        start the game (headless demo until the window build lands)\n"
+    "  derby script FILE [OPTIONS]   run an automation script headless; JSON lines out,\n"
+    "                                exit 1 on a failed expectation, 2 on a bad script\n"
+    "  derby --help                  this text\n"
+    "\n"
+    "Options:\n"
+    "  --data-dir DIR   folder for saved keys and the log (default $XDG_DATA_HOME/derby\n"
+    "                   or ~/.local/share/derby)\n"
+    "  --seed N         seed of the game's random generator (default 1)\n"
+    "  --quiet          no log lines on stderr (the log file still gets them)\n"
+    "\n";
+
+struct Cli {
+    std::string command = "play";
+    std::vector<std::string> positional;
+    AppOptions options;
+};
+
+bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
+    int i = 1;
+    if (i < argc && argv[i][0] != '-') cli.command = argv[i++];
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* flag) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(flag) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            cli.command = "help";
+        } else if (a == "--data-dir") {
+            const char* v = value("--data-dir");
+            if (!v) return false;
+            cli.options.dataDir = v;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            if (!v) return false;
+            char* end = nullptr;
+            cli.options.seed = std::strtoull(v, &end, 10);
+            if (*end) {
+                error = std::string("--seed expects a whole number, got '") + v + "'";
+                return false;
+            }
+        } else if (a == "--quiet") {
+            cli.options.logToStderr = false;
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            cli.positional.push_back(a);
+        }
+    }
+    return true;
+}
+
+int runScript(const Cli& cli) {
+    if (cli.positional.size() != 1) {
+        std::cerr << "derby script: expected one script FILE\n";
+        return 2;
+    }
+    std::vector<ScriptRunner::Command> commands;
+    std::string error;
+    if (!ScriptRunner::parseFile(cli.positional[0], commands, &error)) {
+        std::cerr << "derby script: " << error << "\n";
+        return 2;
+    }
+    Application app;
+    ScriptRunner runner(app, std::cout); // before init, so expect-log sees the start-up lines
+    if (!app.init(cli.options, &error)) {
+        std::cerr << "derby: " << error << "\n";
+        return 3;
+    }
+    return runner.run(commands);
+}
+
+// Without a window: start as a player would, press Play on the start screen, enter the match.
+int runHeadlessDemo(const Cli& cli) {
+    Application app;
+    std::string error;
+    if (!app.init(cli.options, &error)) {
+        std::cerr << "derby: " << error << "\n";
+        return 3;
+    }
+    auto& rt = app.runtime();
+    app.start();
+    rt.advance(0.5);
+    std::string menu = rt.activeScene();
+    if (auto* o = rt.find("Canvas/TitlePanel/PlayButton"))
+        if (auto* b = o->getComponent<engine::Button>()) b->press();
+    rt.advance(6.0);
+    nlohmann::json out = {{"demo", "headless"}, {"menu", menu}, {"scene", rt.activeScene()},
+                          {"gameSeconds", engine::Time::time()}, {"dataDir", app.dataDir()}};
+    std::cout << out.dump() << std::endl;
+    return rt.activeScene() == "GamePlayNew" ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Cli cli;
+    std::string error;
+    if (!parseCli(argc, argv, cli, error)) {
+        std::cerr << "derby: " << error << "\n\n" << kUsage;
+        return 2;
+    }
+    if (cli.command == "help") {
+        std::cout << kUsage << ScriptRunner::helpText();
+        return 0;
+    }
+    if (cli.command == "script") return runScript(cli);
+    if (cli.command == "play") return runHeadlessDemo(cli);
+    std::cerr << "derby: unknown command '" << cli.command << "'\n\n" << kUsage;
+    return 2;
+}

@@ -1,0 +1,50 @@
+#include "content/GameSettings.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+bool readInto(const std::string& path, bool required, GameSettings& out, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (required && error) *error = path + ": cannot be read";
+        return !required;
+    }
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+        if (error) *error = path + ": not valid JSON (" + e.what() + ")";
+        return false;
+    }
+    if (!j.is_object()) {
+        if (error) *error = path + ": expected an object at the top";
+        return false;
+    }
+    if (j.contains("packageName")) {
+        if (!j["packageName"].is_string() || j["packageName"].get<std::string>().empty()) {
+            if (error) *error = path + ": field \"packageName\": expected a non-empty string";
+            return false;
+        }
+        out.packageName = j["packageName"].get<std::string>();
+    }
+    return true;
+}
+
+} // namespace
+
+bool GameSettings::load(const std::string& baseFile, const std::string& userFile, GameSettings& out, std::string* error) {
+    GameSettings s;
+    if (!readInto(baseFile, true, s, error)) return false;
+    if (!userFile.empty() && !readInto(userFile, false, s, error)) return false;
+    if (s.packageName.empty()) {
+        if (error) *error = baseFile + ": field \"packageName\": missing";
+        return false;
+    }
+    out = s;
+    return true;
+}
+
+std::string GameSettings::defaultBaseFile() { return std::string(DERBY_DATA_DIR) + "/settings.json"; }

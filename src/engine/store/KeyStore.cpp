@@ -1,0 +1,314 @@
+#include "engine/store/KeyStore.h"
+
+#include "engine/core/Log.h"
+#include "engine/store/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+// Only outside tools can hold the database lock (the lock file keeps other games out),
+// so a short wait is enough.
+constexpr int kBusyTimeoutMs = 250;
+
+const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string errnoText(int e) { return std::strerror(e); }
+
+std::string parentDir(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A rename or a new file is only durable once its directory is synced.
+void syncDir(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+bool anyExists(const std::string& base) {
+    if (exists(base)) return true;
+    for (auto* c : kCompanions)
+        if (exists(base + c)) return true;
+    return false;
+}
+
+// Moves the file and its companions aside together so nothing is lost and no stale
+// -wal is left for SQLite to pair with (or delete beside) the fresh file.
+bool moveAside(const std::string& path, std::string* movedTo, std::string* error) {
+    std::string base = path + ".damaged-" + utcStamp();
+    std::string target = base;
+    for (int n = 2; anyExists(target); ++n) target = base + "-" + std::to_string(n);
+
+    if (::rename(path.c_str(), target.c_str()) != 0) {
+        *error = "Saved keys at " + path + " are unreadable and could not be moved aside to " +
+                 target + ": " + errnoText(errno);
+        return false;
+    }
+    for (auto* c : kCompanions) {
+        std::string from = path + c;
+        if (!exists(from)) continue;
+        if (::rename(from.c_str(), (target + c).c_str()) != 0) {
+            *error = "Saved keys at " + path + " were moved aside to " + target + " but " + from +
+                     " could not be: " + errnoText(errno);
+            return false;
+        }
+    }
+    syncDir(parentDir(path));
+    *movedTo = target;
+    return true;
+}
+
+// The log line must stay one line; a damaged file can yield pages of findings.
+std::string oneLine(const std::string& text) {
+    constexpr size_t kMax = 200;
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            if (!out.empty() && out.back() != ' ') out += ';';
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+    if (out.size() > kMax) out = out.substr(0, kMax) + "...";
+    return out;
+}
+
+bool isBusy(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool isDamage(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_IOERR ||
+           primary == SQLITE_FORMAT;
+}
+
+} // namespace
+
+std::string KeyStore::busyMessage(const std::string& path) {
+    return "Saved keys at " + path + " are in use by another running game (busy)";
+}
+
+KeyStore::KeyStore(std::string path) : path_(std::move(path)) {}
+
+KeyStore::~KeyStore() {
+    Prefs::storeClosing(this);
+    closeDb();
+    // Released only after the database is closed, so the next game never sees it half open.
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void KeyStore::closeDb() {
+    sqlite3_finalize(upsert_);
+    upsert_ = nullptr;
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    values_.clear();
+}
+
+std::unique_ptr<KeyStore> KeyStore::inMemory() {
+    return std::unique_ptr<KeyStore>(new KeyStore(std::string()));
+}
+
+std::unique_ptr<KeyStore> KeyStore::open(const std::string& path, std::string* error) {
+    auto fail = [&](std::string text) -> std::unique_ptr<KeyStore> {
+        if (error) *error = std::move(text);
+        return nullptr;
+    };
+    if (path.empty()) return fail("No path given for saved keys");
+
+    std::unique_ptr<KeyStore> store(new KeyStore(path));
+    std::string lockPath = path + ".lock";
+    store->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (store->lockFd_ < 0)
+        return fail("Could not open lock file " + lockPath + ": " + errnoText(errno));
+    if (::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return fail(busyMessage(path));
+        return fail("Could not lock " + lockPath + ": " + errnoText(errno));
+    }
+
+    bool fresh = !exists(path);
+    std::string reason;
+    Outcome outcome = store->connect(&reason);
+    if (outcome == Outcome::Damaged) {
+        store->closeDb();
+        std::string movedTo, moveError;
+        if (!moveAside(path, &movedTo, &moveError)) return fail(moveError);
+        Log::error("Saved keys at " + path + " were unreadable (" + reason + "); moved aside to " +
+                   movedTo + ", starting with a fresh store");
+        store->movedAsidePath_ = movedTo;
+        fresh = true;
+        outcome = store->connect(&reason);
+    }
+    switch (outcome) {
+    case Outcome::Ok: break;
+    case Outcome::Busy: return fail(busyMessage(path));
+    case Outcome::Damaged:
+    case Outcome::Failed: return fail("Could not open saved keys at " + path + ": " + reason);
+    }
+    if (fresh) syncDir(parentDir(path));
+    return store;
+}
+
+KeyStore::Outcome KeyStore::connect(std::string* reason) {
+    // Reading phase: failures here mean the file itself is bad, unless it is locked.
+    auto readFailure = [&](int rc) {
+        *reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        if (isBusy(rc)) return Outcome::Busy;
+        return isDamage(rc) ? Outcome::Damaged : Outcome::Failed;
+    };
+    // Setup phase writes; an I/O error there is the disk, not the file's contents.
+    auto setupFailure = [&](int rc) {
+        *reason = sqlite3_errmsg(db_);
+        if (isBusy(rc)) return Outcome::Busy;
+        int primary = rc & 0xff;
+        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Outcome::Damaged
+                                                                     : Outcome::Failed;
+    };
+
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return readFailure(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // Until the file is known good, closing must not checkpoint: that would write into a
+    // damaged file and delete its -wal before we can move them aside.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return readFailure(rc);
+    rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        std::string first = text ? text : "";
+        if (first != "ok") {
+            *reason = "integrity check: " + oneLine(first);
+            sqlite3_finalize(check);
+            return Outcome::Damaged;
+        }
+        rc = SQLITE_DONE;
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_DONE) return readFailure(rc);
+
+    sqlite3_stmt* mode = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr);
+    if (rc != SQLITE_OK) return setupFailure(rc);
+    rc = sqlite3_step(mode);
+    std::string modeName;
+    if (rc == SQLITE_ROW) {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode, 0));
+        modeName = text ? text : "";
+        rc = SQLITE_DONE;
+    }
+    sqlite3_finalize(mode);
+    if (rc != SQLITE_DONE) return setupFailure(rc);
+    // Without WAL (e.g. no shared memory on this filesystem) the rollback journal with
+    // FULL sync is still durable per commit, only slower.
+    if (modeName != "wal")
+        Log::warning("Saved keys at " + path_ + " use journal mode '" + modeName + "' instead of WAL");
+
+    rc = sqlite3_exec(db_,
+                      "PRAGMA synchronous=FULL;"
+                      "CREATE TABLE IF NOT EXISTS keystore("
+                      " key TEXT PRIMARY KEY NOT NULL,"
+                      " value INTEGER NOT NULL) WITHOUT ROWID;",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return setupFailure(rc);
+
+    rc = sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO keystore(key, value) VALUES(?1, ?2)", -1,
+                            SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+    if (rc != SQLITE_OK) return setupFailure(rc);
+
+    sqlite3_stmt* load = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM keystore", -1, &load, nullptr);
+    if (rc != SQLITE_OK) return setupFailure(rc);
+    while ((rc = sqlite3_step(load)) == SQLITE_ROW) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(load, 0)),
+                        static_cast<size_t>(sqlite3_column_bytes(load, 0)));
+        sqlite3_int64 value = sqlite3_column_int64(load, 1);
+        // Only an outside edit can put these here; skip rather than read a wrapped value.
+        if (sqlite3_column_type(load, 1) != SQLITE_INTEGER || value < INT_MIN || value > INT_MAX) {
+            Log::warning("Saved key '" + key + "' in " + path_ + " is not a 32-bit integer; ignored");
+            continue;
+        }
+        values_[std::move(key)] = static_cast<int>(value);
+    }
+    sqlite3_finalize(load);
+    if (rc != SQLITE_DONE) return readFailure(rc);
+
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return Outcome::Ok;
+}
+
+int KeyStore::getInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+bool KeyStore::hasKey(const std::string& key) const { return values_.find(key) != values_.end(); }
+
+bool KeyStore::setInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return true; // already durable
+    if (db_) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, value);
+        // Autocommit: this step is its own transaction, synced before it returns.
+        int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) {
+            Log::error("Could not save key '" + key + "' to " + path_ + ": " + sqlite3_errmsg(db_));
+            return false;
+        }
+    }
+    if (it != values_.end())
+        it->second = value;
+    else
+        values_.emplace(key, value);
+    return true;
+}
+
+void KeyStore::flush() {
+    if (!db_) return;
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK && !isBusy(rc))
+        Log::warning("Could not checkpoint saved keys at " + path_ + ": " + sqlite3_errmsg(db_));
+}
+
+std::map<std::string, int> KeyStore::all() const { return {values_.begin(), values_.end()}; }
+
+} // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Saved integer values by name (progress, unlocks, settings), kept in one SQLite file.
+// Every setInt is committed and synced before it returns, so a crash or kill loses
+// nothing the game was told was saved. Main thread only.
+class KeyStore {
+public:
+    // Opens or creates the store at path. Holds an exclusive lock on "<path>.lock" for
+    // the store's lifetime so a second game on the same folder gets a busy error.
+    // A file that is not a database or is damaged is moved aside (never deleted) and a
+    // fresh store is created; see recoveredFromDamage(). Returns null and sets *error
+    // (if given) on failure.
+    static std::unique_ptr<KeyStore> open(const std::string& path, std::string* error);
+    // Nothing on disk; for tests and runs without a data folder. path() is empty.
+    static std::unique_ptr<KeyStore> inMemory();
+
+    ~KeyStore();
+    KeyStore(const KeyStore&) = delete;
+    KeyStore& operator=(const KeyStore&) = delete;
+
+    int getInt(const std::string& key, int defaultValue = 0) const;
+    // False (and an error in the log) when the value could not be saved; the old value stays.
+    bool setInt(const std::string& key, int value);
+    bool hasKey(const std::string& key) const;
+    // Folds the write-ahead log into the main file. Not needed for durability.
+    void flush();
+    std::map<std::string, int> all() const;
+
+    const std::string& path() const { return path_; }
+    bool recoveredFromDamage() const { return !movedAsidePath_.empty(); }
+    // Where the unreadable file went, empty unless recoveredFromDamage().
+    const std::string& movedAsidePath() const { return movedAsidePath_; }
+
+    // Error text open() gives when another game holds the store.
+    static std::string busyMessage(const std::string& path);
+
+private:
+    enum class Outcome { Ok, Busy, Damaged, Failed };
+    explicit KeyStore(std::string path);
+    Outcome connect(std::string* reason);
+    void closeDb();
+
+    std::string path_;
+    std::string movedAsidePath_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    int lockFd_ = -1;
+    // Mirrors the table exactly: the lock makes this process the only writer.
+    std::map<std::string, int, std::less<>> values_;
+};
+
+} // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// A pressable canvas button. Listeners run in the order added; a button that is not
+// interactable, or whose object is inactive, ignores presses.
+class Button : public Component {
+    DERBY_COMPONENT(Button)
+public:
+    bool interactable = true;
+
+    void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    void removeAllListeners() { listeners_.clear(); }
+    // Returns whether the press was taken.
+    bool press();
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+} // namespace engine

@@ -1,0 +1,142 @@
+// The `derby` binary as a user meets it: help, scripts, a damaged or busy data folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/ScriptRunner.h"
+#include "engine/store/KeyStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcResult {
+    int code = -1;
+    std::string out;
+};
+
+ProcResult runDerby(const std::string& args) {
+    std::string cmd = std::string(DERBY_BINARY) + " " + args + " 2>&1";
+    ProcResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class FrontDoorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/derby-front-XXXXXX";
+        dir = mkdtemp(tmpl);
+        data = dir + "/data";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string script(const std::string& text) {
+        std::string path = dir + "/s.derby";
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::string dir, data;
+};
+
+TEST_F(FrontDoorTest, HelpListsEveryWayInAndEveryScriptCommand) {
+    ProcResult r = runDerby("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* word : {"play", "script", "--data-dir", "--seed", "set-key", "expect-key", "start", "wait",
+                             "expect-scene", "expect-log", "click", "call", "expect "})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(FrontDoorTest, BadScriptLinesNameTheLineAndWhatWasExpected) {
+    struct Case { std::string text; std::string needle; };
+    for (const Case& c : {Case{"start\nwait\n", ":2: expected: wait SECONDS"},
+                          Case{"set-key Coins lots\n", ":1: expected a 32-bit integer value, got 'lots'"},
+                          Case{"# fine\n\nfly away\n", ":3: unknown command 'fly'"},
+                          Case{"expect-log \"open\n", ":1: unterminated quote"},
+                          Case{"call NoDot\n", ":1: expected OWNER.NAME"}}) {
+        std::vector<ScriptRunner::Command> cmds;
+        std::string error;
+        EXPECT_FALSE(ScriptRunner::parse(c.text, "t.derby", cmds, &error));
+        EXPECT_NE(error.find(c.needle), std::string::npos) << error;
+    }
+    ProcResult r = runDerby("script " + script("start\nwait x\n") + " --data-dir " + data);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("s.derby:2:"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(data)) << "nothing runs before the whole script is checked";
+}
+
+TEST_F(FrontDoorTest, OneJsonLinePerCommandAndFailedExpectationExitsOne) {
+    ProcResult r = runDerby("script " + script("set-key Coins 5\nexpect-key Coins 5\nexpect-key Coins 6\nstart\n") +
+                     " --quiet --data-dir " + data);
+    EXPECT_EQ(r.code, 1);
+    std::istringstream lines(r.out);
+    std::string l1, l2, l3, l4;
+    std::getline(lines, l1);
+    std::getline(lines, l2);
+    std::getline(lines, l3);
+    EXPECT_NE(l1.find("\"ok\":true"), std::string::npos) << l1;
+    EXPECT_NE(l2.find("\"ok\":true"), std::string::npos) << l2;
+    EXPECT_NE(l3.find("\"ok\":false"), std::string::npos) << l3;
+    EXPECT_NE(l3.find("\"actual\":5"), std::string::npos) << l3;
+    EXPECT_FALSE(std::getline(lines, l4)) << "stops at the failure";
+}
+
+TEST_F(FrontDoorTest, GarbageStoreIsKeptAsideAndTheGameStarts) {
+    fs::create_directories(data);
+    const std::string garbage = "this is not a database, it is a shopping list\n";
+    std::ofstream(data + "/keys.sqlite") << garbage;
+    ProcResult r = runDerby("script " + script("start\nwait 0.2\nexpect-scene MainMenu\nexpect-key Level 1\n"
+                                        "expect-log \"moved aside\"\n") + " --data-dir " + data);
+    EXPECT_EQ(r.code, 0) << r.out;
+    int kept = 0;
+    for (auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().rfind("keys.sqlite.damaged-", 0) == 0) {
+            std::ifstream in(e.path());
+            std::stringstream ss;
+            ss << in.rdbuf();
+            EXPECT_EQ(ss.str(), garbage);
+            ++kept;
+        }
+    EXPECT_EQ(kept, 1);
+    std::ifstream log(data + "/derby.log");
+    std::stringstream ss;
+    ss << log.rdbuf();
+    EXPECT_NE(ss.str().find("moved aside to " + data + "/keys.sqlite.damaged-"), std::string::npos) << ss.str();
+}
+
+TEST_F(FrontDoorTest, SecondGameOnTheSameFolderIsToldItIsBusy) {
+    fs::create_directories(data);
+    std::string error;
+    auto held = engine::KeyStore::open(data + "/keys.sqlite", &error);
+    ASSERT_TRUE(held) << error;
+    held->setInt("Coins", 77);
+    ProcResult r = runDerby("script " + script("start\n") + " --data-dir " + data);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.out.find("busy"), std::string::npos) << r.out;
+    EXPECT_EQ(held->getInt("Coins"), 77);
+    held.reset();
+    auto again = engine::KeyStore::open(data + "/keys.sqlite", &error);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getInt("Coins"), 77);
+    EXPECT_FALSE(again->recoveredFromDamage());
+}
+
+TEST_F(FrontDoorTest, HeadlessPlayStartsAndEntersAMatch) {
+    ProcResult r = runDerby("play --quiet --data-dir " + data);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("\"scene\":\"GamePlayNew\""), std::string::npos) << r.out;
+}
+
+} // namespace
