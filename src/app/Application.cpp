@@ -3,6 +3,7 @@
 #include "content/GameSettings.h"
 #include "content/SceneCatalog.h"
 #include "engine/core/Log.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
@@ -49,6 +50,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
     Random::seed(options.seed);
     runtime_ = std::make_unique<Runtime>();
     runtime_->setFrameDelta(options.frameDelta);
+    runtime_->addSystem<AudioSystem>();
     SceneCatalog::registerAll(*runtime_);
     return true;
 }

@@ -503,7 +503,7 @@ void Runtime::runFixedStep() {
         Component* c = fixedList_[i];
         if (c && c->enabled_ && c->started_ && !c->destroying_ && c->owner_->activeInHierarchy_) c->fixedUpdate();
     }
-    for (auto& s : systems_) s->fixedStep(ts.fixedDeltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(ts.fixedDeltaTime);
     ++fixedSteps_;
     runRoutines(true);
     ts.inFixedStep = false;
@@ -545,9 +545,9 @@ void Runtime::frame(float realDelta) {
         Component* c = lateList_[i];
         if (c && c->enabled_ && c->started_ && !c->destroying_ && c->owner_->activeInHierarchy_) c->lateUpdate();
     }
-    for (auto& s : systems_) s->lateFrame(ts.deltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->lateFrame(ts.deltaTime);
     // (5) drawing and onGui
-    for (auto& s : systems_) s->render();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
     if (guiEnabled_) {
         n = guiList_.size();
         for (size_t i = 0; i < n; ++i) {
@@ -590,7 +590,7 @@ void Runtime::doSceneChange() {
         Log::error("Scene '" + name + "' is not known; staying in '" + activeScene_ + "'");
         return;
     }
-    for (auto& s : systems_) s->sceneUnloading();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneUnloading();
     for (auto& [id, obj] : objects_)
         if (!obj->transform_.parent_ && !obj->keep_) markDestroy(*obj);
     processRemovals();

@@ -78,7 +78,7 @@ public:
     const std::string& activeScene() const { return activeScene_; }
     int sceneLoadCount() const { return sceneLoads_; }
 
-    // Systems
+    // Systems; one may be added from inside a hook (it runs from the next phase on).
     template <class T, class... A>
     T& addSystem(A&&... args) {
         auto s = std::make_unique<T>(std::forward<A>(args)...);

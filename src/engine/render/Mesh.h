@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+struct Bounds {
+    Vector3 min{}, max{};
+    Vector3 center() const { return (min + max) * 0.5f; }
+    Vector3 size() const { return max - min; }
+};
+
+// Triangle mesh data with editable vertices. The renderer re-uploads when `version` moves,
+// so a dent shows in the next frame. Shared between filters only when never edited.
+class Mesh {
+public:
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<float> uvs; // two per vertex
+    std::vector<uint32_t> triangles;
+
+    // Call after editing vertices or triangles.
+    void markChanged() { ++version_; }
+    void recalculateBounds();
+    void recalculateNormals();
+    const Bounds& bounds() const { return bounds_; }
+    uint64_t version() const { return version_; }
+    std::shared_ptr<Mesh> clone() const;
+
+private:
+    Bounds bounds_;
+    uint64_t version_ = 1;
+};
+
+} // namespace engine
