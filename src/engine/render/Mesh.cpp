@@ -13,7 +13,7 @@ void Mesh::recalculateBounds() {
             lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
             hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
         }
-        bounds_ = {lo, hi};
+        bounds_ = Bounds::fromMinMax(lo, hi);
     }
     markChanged();
 }

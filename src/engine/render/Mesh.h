@@ -3,15 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/Vector3.h"
 
 namespace engine {
-
-struct Bounds {
-    Vector3 min{}, max{};
-    Vector3 center() const { return (min + max) * 0.5f; }
-    Vector3 size() const { return max - min; }
-};
 
 // Triangle mesh data with editable vertices. The renderer re-uploads when `version` moves,
 // so a dent shows in the next frame. Shared between filters only when never edited.

@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "content/ArenaData.h"
+
+namespace engine {
+class GameObject;
+class NavMesh;
+class NavMeshCache;
+} // namespace engine
+
+// Builds an arena into the current scene: floor, fences, props, the AI route and brake
+// zones, spawn markers, and its nav mesh (from a cache when the geometry is unchanged).
+struct ArenaBuilder {
+    struct Result {
+        engine::GameObject* root = nullptr;
+        std::shared_ptr<engine::NavMesh> navMesh;
+    };
+    // cache may be null: the mesh is then built afresh.
+    static Result build(const ArenaData& arena, engine::NavMeshCache* cache);
+    // The process-wide cache (memory only unless a folder is set).
+    static engine::NavMeshCache& sharedCache();
+};

@@ -1,0 +1,23 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+class GameObject;
+class Runtime;
+} // namespace engine
+
+// An arena with computer-driven vehicles and nothing else: for soak runs, benchmarks and
+// AI-vs-AI matches. The first vehicle carries the "Player" tag and hunts the others, which
+// hunt it; every third opponent patrols the route instead.
+struct ArenaSandbox {
+    struct Options {
+        int arena = 0;
+        int vehicles = 8;
+        bool invulnerable = false; // huge health: nobody is destroyed
+        bool withNav = true;
+    };
+    // Adds the physics and nav systems when missing, then builds into the current scene.
+    static std::vector<engine::Ref<engine::GameObject>> build(engine::Runtime& rt, const Options& options);
+};

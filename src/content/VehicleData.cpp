@@ -1,0 +1,52 @@
+#include "content/VehicleData.h"
+
+#include "content/JsonReader.h"
+
+namespace {
+
+VehicleData readVehicle(const JsonReader& v) {
+    VehicleData d;
+    d.index = v.integer("index", 0, 99);
+    d.name = v.text("name");
+    JsonReader body = v.at("body");
+    d.bodySize = body.vec3("size");
+    if (d.bodySize.x < 1 || d.bodySize.y < 0.5f || d.bodySize.z < 2) body.fail("size", "at least [1, 0.5, 2] metres");
+    d.color = body.color("color");
+    d.mass = v.number("mass", 300.0f, 20000.0f);
+    d.engineForce = v.number("engineForce", 500.0f, 100000.0f);
+    d.maxSpeed = v.number("maxSpeed", 20.0f, 400.0f);
+    d.steerAngle = v.number("steerAngle", 5.0f, 60.0f);
+    d.health = v.number("health", 1.0f, 100000.0f);
+    d.price = v.integer("price", 0);
+    JsonReader w = v.at("wheels");
+    d.wheelRadius = w.number("radius", 0.15f, 1.5f);
+    d.suspension = w.number("suspension", 0.05f, 1.0f);
+    d.stiffness = w.number("stiffness", 1.0f, 200.0f);
+    d.friction = w.number("friction", 0.1f, 20.0f);
+    return d;
+}
+
+} // namespace
+
+VehicleData::Catalog VehicleData::load(const std::string& file) {
+    nlohmann::json j = JsonReader::parseFile(file);
+    JsonReader r(file, j);
+    Catalog c;
+    for (const char* list : {"garage", "vs"}) {
+        JsonReader arr = r.at(list);
+        auto& out = std::string(list) == "garage" ? c.garage : c.vs;
+        for (size_t i = 0; i < arr.size(); ++i) {
+            VehicleData d = readVehicle(arr.at(i));
+            if (d.index != static_cast<int>(i)) arr.at(i).fail("index", "the vehicle's position in the list (" + std::to_string(i) + ")");
+            out.push_back(d);
+        }
+    }
+    if (c.garage.size() != 15) r.fail("garage", "15 vehicles");
+    if (c.vs.empty()) r.fail("vs", "at least one vehicle");
+    return c;
+}
+
+const VehicleData::Catalog& VehicleData::builtIn() {
+    static const Catalog c = load(std::string(DERBY_DATA_DIR) + "/vehicles.json");
+    return c;
+}

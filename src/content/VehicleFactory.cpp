@@ -1,0 +1,176 @@
+#include "content/VehicleFactory.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipSynth.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/vehicle/VehicleController.h"
+#include "engine/vehicle/WheelCollider.h"
+#include "game/state/Tags.h"
+#include "game/vehicles/AICarController.h"
+#include "game/vehicles/CarCrashRules.h"
+#include "game/vehicles/EnemyDamage.h"
+#include "game/vehicles/HealthScript.h"
+#include "game/vehicles/forceOnEnemyCarTrigger.h"
+#include "game/vehicles/forceOnEnemyCars.h"
+
+using namespace engine;
+
+namespace {
+
+// Chassis proportions shared by the builder and rideHeight.
+float chassisHeight(const VehicleData& d) { return d.bodySize.y * 0.55f; }
+
+GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
+    GameObject& o = GameObject::create(name, &parent.transform());
+    o.transform().setLocalPosition(local);
+    return o;
+}
+
+GameObject& visualBox(GameObject& parent, const std::string& name, const Vector3& size, const Vector3& local,
+                      const Color& color) {
+    GameObject& o = child(parent, name, local);
+    o.addComponent<MeshFilter>().mesh = MeshPrimitives::box(size);
+    o.addComponent<MeshRenderer>().color = color;
+    return o;
+}
+
+} // namespace
+
+// Wheels hang just below the chassis, so the AI's sensor rays (cast from axle height) pass
+// under the car's own body.
+constexpr float kMountBelowChassis = 0.05f;
+float restingTravel(const VehicleData& d) { return d.suspension * 0.7f; }
+
+float VehicleFactory::rideHeight(const VehicleData& d) {
+    return chassisHeight(d) * 0.5f + kMountBelowChassis + restingTravel(d) + d.wheelRadius;
+}
+
+Prefab VehicleFactory::prefab(const VehicleData& data, Driver driver) {
+    return Prefab{data.name, {}, Quaternion::identity(),
+                  [data, driver](GameObject& root) { build(root, data, driver); }};
+}
+
+void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver) {
+    const float w = d.bodySize.x, h = d.bodySize.y, l = d.bodySize.z;
+    const float hb = chassisHeight(d);
+    const float hc = h - hb;
+    const Color paint{d.color[0], d.color[1], d.color[2], 1};
+
+    auto& rb = root.addComponent<Rigidbody>();
+    rb.setMass(d.mass);
+    rb.setCenterOfMass({0, -hb * 0.45f, 0}); // low, so it corners without tipping
+    rb.setAngularDrag(0.3f);
+    root.addComponent<BoxCollider>().setSize({w, hb, l});
+
+    GameObject& cabin = child(root, "Cabin", {0, hb * 0.5f + hc * 0.5f, -l * 0.05f});
+    cabin.setTag(Tags::EnemyCollider);
+    cabin.addComponent<BoxCollider>().setSize({w * 0.85f, hc, l * 0.5f});
+
+    auto& vc = root.addComponent<VehicleController>();
+    vc.maxEngineForce = d.engineForce;
+    vc.maxSpeed = d.maxSpeed;
+    vc.maxSteerAngle = d.steerAngle;
+    vc.highSpeedSteerAngle = d.steerAngle * 0.35f;
+    vc.minimumCollisionForce = 3.0f;
+    vc.AIController = driver == Driver::AI;
+
+    // Wheels: the colliders on the root's children, the turning models apart so that hiding
+    // the models leaves the car on its wheels.
+    GameObject& models = child(root, "WheelModels");
+    const float r = d.wheelRadius;
+    const float mountY = -hb * 0.5f - kMountBelowChassis;
+    struct WheelSpec { const char* name; float x, z; bool front; };
+    const WheelSpec specs[4] = {{"FrontLeftWheel", -1, 1, true}, {"FrontRightWheel", 1, 1, true},
+                                {"RearLeftWheel", -1, -1, false}, {"RearRightWheel", 1, -1, false}};
+    Ref<WheelCollider> wheels[4];
+    GameObject* wheelObjects[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const WheelSpec& s = specs[i];
+        GameObject& wo = child(root, s.name, {s.x * (w * 0.5f - 0.05f), mountY, s.z * (l * 0.5f - r - 0.25f)});
+        auto& wc = wo.addComponent<WheelCollider>();
+        wc.radius = r;
+        wc.suspensionDistance = d.suspension;
+        wc.suspensionStiffness = d.stiffness;
+        wc.frictionSlip = d.friction;
+        wc.steer = s.front;
+        wc.power = !s.front || d.index % 3 == 2; // some vehicles drive all four wheels
+        wc.handbrake = !s.front;
+        GameObject& model = child(models, std::string(s.name) + "Model", wo.transform().localPosition());
+        model.addComponent<MeshFilter>().mesh = MeshPrimitives::wheel(r, 0.3f);
+        model.addComponent<MeshRenderer>().color = {0.08f, 0.08f, 0.08f, 1};
+        wc.wheelModel = &model;
+        wheels[i] = &wc;
+        wheelObjects[i] = &wo;
+    }
+    vc.FrontLeftWheelCollider = wheels[0];
+    vc.FrontRightWheelCollider = wheels[1];
+    vc.RearLeftWheelCollider = wheels[2];
+    vc.RearRightWheelCollider = wheels[3];
+
+    // Visuals: intact body, and the wreck shown after destruction.
+    GameObject& intact = child(root, "Intact");
+    visualBox(intact, "Chassis", {w, hb, l}, {}, paint);
+    visualBox(intact, "CabinShell", {w * 0.85f, hc, l * 0.5f}, cabin.transform().localPosition(),
+              {paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.8f, 1});
+    GameObject& wreck = child(root, "Wreck");
+    visualBox(wreck, "Chassis", {w, hb * 0.9f, l * 0.95f}, {0, -hb * 0.05f, 0}, {0.15f, 0.13f, 0.12f, 1});
+    visualBox(wreck, "CabinShell", {w * 0.8f, hc * 0.6f, l * 0.45f}, {0, hb * 0.5f + hc * 0.3f, 0},
+              {0.1f, 0.1f, 0.1f, 1});
+    wreck.setActive(false);
+    GameObject& smoke = child(root, "Smoke", {0, hb * 0.5f, l * 0.4f});
+    smoke.setActive(false);
+
+    GameObject& bar = visualBox(root, "HealthBar", {1.6f, 0.15f, 1.0f}, {0, h + 0.8f, 0}, {0.1f, 0.9f, 0.2f, 1});
+    bar.setTag(Tags::Health);
+    GameObject& friendSign = visualBox(root, "VsFriendSign", {0.5f, 0.5f, 0.5f}, {0, h + 1.4f, 0}, {0.1f, 0.4f, 1, 1});
+    friendSign.setTag(Tags::Health);
+    friendSign.setActive(false);
+    GameObject& enemySign = visualBox(root, "VsEnemySign", {0.5f, 0.5f, 0.5f}, {0, h + 1.4f, 0}, {1, 0.15f, 0.1f, 1});
+    enemySign.setTag(Tags::Health);
+    enemySign.setActive(false);
+    GameObject& mark = child(root, "IndicationMark", {0, h + 1.2f, 0});
+    mark.setTag(Tags::Health);
+    GameObject& launcher = child(root, "MissileLauncher", {0, h, -l * 0.3f});
+
+    auto& source = root.addComponent<AudioSource>();
+    source.spatialBlend = 1;
+    source.maxDistance = 80;
+
+    auto& health = root.addComponent<HealthScript>();
+    health.startingHealth = d.health;
+    health.currentHealth = d.health;
+    health.destroyedObjects = &wreck;
+    health.NotDestroyedObjects = &intact;
+    health.HealthBar = &bar;
+    health.SmokeParticle = &smoke;
+    health.Wheel = &models;
+    health.vsModeFrndSign = &friendSign;
+    health.vsModeEnemySign = &enemySign;
+    health.indicationMark = &mark;
+    health.missileLaunchSys = &launcher;
+    health.DestroySoundClip = ClipSynth::noiseBurst("explosion", 1.2f, static_cast<uint32_t>(d.index + 7));
+
+    root.addComponent<CarCrashRules>(); // after the controller: its start runs after the controller's
+
+    auto& damage = root.addComponent<EnemyDamage>();
+    damage.useDamage = true;
+    damage.FrontLeftWheelTransform = wheelObjects[0];
+    damage.FrontRightWheelTransform = wheelObjects[1];
+    damage.RearLeftWheelTransform = wheelObjects[2];
+    damage.RearRightWheelTransform = wheelObjects[3];
+
+    root.addComponent<forceOnEnemyCars>();
+    // Above axle height: the AI's rays would otherwise start inside it.
+    GameObject& field = child(root, "PushField", {0, hb * 0.5f + h * 0.5f, l * 0.5f + 1.5f});
+    auto& trigger = field.addComponent<BoxCollider>();
+    trigger.setSize({w * 2.0f, h, 3.0f});
+    trigger.setTrigger(true);
+    field.addComponent<forceOnEnemyCarTrigger>().carController = &vc;
+
+    if (driver == Driver::AI) root.addComponent<AICarController>();
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "content/VehicleData.h"
+#include "engine/core/Prefab.h"
+
+namespace engine {
+class GameObject;
+}
+
+// Builds a vehicle template from its data: the root (rigid body, chassis collider, car
+// controller, crash rules, health, deformation, push receiver, AI when asked) and its
+// children (cabin collider tagged "EnemyCollider", wheels, intact and wreck visuals, smoke,
+// health bar, VS markers, missile mount, push field). The role tag is the caller's to set.
+struct VehicleFactory {
+    enum class Driver { Player, AI };
+    static engine::Prefab prefab(const VehicleData& data, Driver driver);
+    static void build(engine::GameObject& root, const VehicleData& data, Driver driver);
+    // Height of the root above flat ground when the car rests on its wheels.
+    static float rideHeight(const VehicleData& data);
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Value.h"
+
+namespace engine {
+class GameObject;
+}
+
+// Reaching components of other subsystems that may not be built yet, by type name and
+// operation name, so callers work whether the receiver exists or not:
+//   find:   findInScene("GamePlayHud"), findOn(obj, "ShootController") (the object, then
+//           its active children, depth first);
+//   call:   call(c, "UpdateHeealth", {fraction}) -- no component or no operation does nothing;
+//   read:   the component's exposed field ("IsSheildActive"), a fallback when absent;
+//   write:  the operation "set:" + field ("set:playerActive" with false);
+//   switch: setEnabled(c, false).
+struct ComponentCalls {
+    static engine::Component* findInScene(std::string_view typeName);
+    static std::vector<engine::Component*> findAllInScene(std::string_view typeName);
+    static engine::Component* findOn(const engine::GameObject& obj, std::string_view typeName);
+
+    static bool call(engine::Component* c, const std::string& operation, const engine::Args& args = {});
+    static bool readBool(const engine::Component* c, const std::string& field, bool fallback = false);
+    static int readInt(const engine::Component* c, const std::string& field, int fallback = 0);
+    static bool write(engine::Component* c, const std::string& field, const engine::Value& value);
+    static void setEnabled(engine::Component* c, bool on);
+};

@@ -1,0 +1,131 @@
+#include "game/vehicles/EnemyDamage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collision.h"
+#include "engine/render/MeshFilter.h"
+#include "game/state/Tags.h"
+
+using engine::Vector3;
+
+namespace {
+Vector3 randomUnitVector() {
+    for (int tries = 0; tries < 16; ++tries) {
+        Vector3 v{engine::Random::range(-1.0f, 1.0f), engine::Random::range(-1.0f, 1.0f),
+                  engine::Random::range(-1.0f, 1.0f)};
+        float m2 = v.sqrMagnitude();
+        if (m2 > 1e-4f && m2 <= 1.0f) return v / std::sqrt(m2);
+    }
+    return Vector3::up();
+}
+} // namespace
+
+EnemyDamage::EnemyDamage() {
+    exposeField("sleep", [this] { return engine::Value(sleep); });
+    exposeField("repairNow", [this] { return engine::Value(repairNow); });
+    expose("set:repairNow", [this](const engine::Args& a) { repairNow = !a.empty() && a[0].asBool(); });
+}
+
+void EnemyDamage::start() {
+    if (useDamage) setUpMeshes();
+}
+
+bool EnemyDamage::underWheel(const engine::Transform& t) const {
+    for (const auto* wheel : {&FrontLeftWheelTransform, &FrontRightWheelTransform, &RearLeftWheelTransform,
+                              &RearRightWheelTransform}) {
+        const engine::GameObject* w = wheel->get();
+        if (w && (&t == &w->transform() || t.isChildOf(w->transform()))) return true;
+    }
+    return false;
+}
+
+void EnemyDamage::setUpMeshes() {
+    if (deformableMeshFilters.empty()) {
+        for (engine::MeshFilter* mf : gameObject().getComponentsInChildren<engine::MeshFilter>()) {
+            if (underWheel(mf->transform()) || mf->gameObject().compareTag(Tags::Health)) continue;
+            deformableMeshFilters.emplace_back(mf);
+        }
+    }
+    loadOriginalMeshData();
+}
+
+void EnemyDamage::loadOriginalMeshData() {
+    originalMeshData.clear();
+    for (auto& ref : deformableMeshFilters) {
+        engine::MeshFilter* mf = ref.get();
+        if (mf && mf->mesh) {
+            // A mesh shared with other filters is copied first, so a dent stays on this vehicle.
+            if (mf->mesh.use_count() > 1) mf->mesh = mf->mesh->clone();
+            originalMeshData.push_back(mf->mesh->vertices);
+        } else {
+            originalMeshData.emplace_back();
+        }
+    }
+}
+
+void EnemyDamage::onCollisionEnter(const engine::Collision& collision) { dent(collision); }
+
+void EnemyDamage::dent(const engine::Collision& collision) {
+    if (collision.contactCount() == 0 || collision.relativeVelocity().magnitude() < minimumCollisionForce ||
+        !useDamage)
+        return;
+    const Vector3 normal = collision.contact(0).normal;
+    // The vertical part of a hit is discounted: a hit from straight above dents nothing.
+    const Vector3 v = collision.relativeVelocity() * (1.0f - std::fabs(Vector3::dot(transform().up(), normal)));
+    const float c = std::fabs(Vector3::dot(normal, v.normalized()));
+    if (v.magnitude() * c < minimumCollisionForce) return;
+
+    sleep = false;
+    localVector = transform().inverseTransformDirection(v) * (damageMultiplier / 50.0f);
+    if (originalMeshData.size() != deformableMeshFilters.size() || deformableMeshFilters.empty()) setUpMeshes();
+
+    for (size_t i = 0; i < deformableMeshFilters.size(); ++i) {
+        engine::MeshFilter* mf = deformableMeshFilters[i].get();
+        if (!mf || !mf->mesh) continue;
+        std::vector<Vector3>& verts = mf->mesh->vertices;
+        const std::vector<Vector3>& original = originalMeshData[i];
+        const size_t n = std::min(verts.size(), original.size());
+        for (const engine::ContactPoint& contact : collision.contacts()) {
+            const Vector3 p = mf->transform().inverseTransformPoint(contact.point);
+            for (size_t j = 0; j < n; ++j) {
+                const float d = (p - verts[j]).magnitude();
+                if (d >= damageRadius) continue;
+                verts[j] += rot * (localVector * ((damageRadius - d) / damageRadius) * c +
+                                   randomUnitVector() * (randomizeVertices / 500.0f));
+                const Vector3 moved = verts[j] - original[j];
+                if (maximumDamage > 0 && moved.magnitude() > maximumDamage)
+                    verts[j] = original[j] + moved.normalized() * maximumDamage;
+            }
+        }
+        mf->mesh->recalculateBounds();
+    }
+}
+
+void EnemyDamage::update() {
+    if (!useDamage) return;
+    if (!sleep && repairNow) repair();
+    if (sleep) repairNow = false;
+}
+
+void EnemyDamage::repair() {
+    sleep = true;
+    const float step = 2.0f * engine::Time::deltaTime();
+    for (size_t i = 0; i < deformableMeshFilters.size() && i < originalMeshData.size(); ++i) {
+        engine::MeshFilter* mf = deformableMeshFilters[i].get();
+        if (!mf || !mf->mesh) continue;
+        std::vector<Vector3>& verts = mf->mesh->vertices;
+        const std::vector<Vector3>& original = originalMeshData[i];
+        const size_t n = std::min(verts.size(), original.size());
+        for (size_t j = 0; j < n; ++j) {
+            verts[j] += (original[j] - verts[j]) * step;
+            if ((original[j] - verts[j]).magnitude() >= minimumVertDistanceForDamagedMesh) sleep = false;
+        }
+        mf->mesh->recalculateNormals();
+        mf->mesh->recalculateBounds();
+    }
+}
