@@ -4,6 +4,8 @@
 #include "content/SceneCatalog.h"
 #include "engine/core/Log.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Random.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
@@ -50,6 +52,9 @@ bool Application::init(const AppOptions& options, std::string* error) {
     Random::seed(options.seed);
     runtime_ = std::make_unique<Runtime>();
     runtime_->setFrameDelta(options.frameDelta);
+    // Order matters: the crowd steps after physics so agents read this step's poses.
+    runtime_->addSystem<PhysicsWorld>();
+    runtime_->addSystem<NavSystem>();
     runtime_->addSystem<AudioSystem>();
     SceneCatalog::registerAll(*runtime_);
     return true;
