@@ -631,6 +631,7 @@ TEST(VehicleCollisionTest, ForwardsTriggersToTheHook) {
 TEST(VehicleRaycastTest, NearbyRaycasterMatchesTheWorldRaycaster) {
     struct Run {
         float settled;
+        float overBumps; // highest while crossing them
         Vector3 end;
         float onPlatform;
     };
@@ -639,12 +640,18 @@ TEST(VehicleRaycastTest, NearbyRaycasterMatchesTheWorldRaycaster) {
         {
             World w;
             w.staticBox("Sensor", {0, 0.2f, 0}, {6, 0.4f, 8}, true); // under the car: not a floor
+            for (float z : {8.0f, 14.0f}) w.staticBox("Bump", {0, 0.05f, z}, {8, 0.1f, 1});
             Car c = w.car(CarSpec().with([fast](VehicleController& vc) { vc.fastWheelRaycast = fast; }));
             w.seconds(3);
             r.settled = height(c);
+            r.overBumps = r.settled;
             c.vc->gasInput = 0.8f;
+            for (int i = 0; i < static_cast<int>(2.5f / kStep); ++i) {
+                w.steps(1);
+                r.overBumps = std::max(r.overBumps, height(c));
+            }
             c.vc->steerInput = 0.4f;
-            w.seconds(4);
+            w.seconds(2);
             r.end = c.root->transform().position();
         }
         {
@@ -662,8 +669,10 @@ TEST(VehicleRaycastTest, NearbyRaycasterMatchesTheWorldRaycaster) {
     EXPECT_NEAR(world.settled, settledHeight(false), 1e-3f) << "the trigger under the car is not a floor";
     EXPECT_NEAR(fast.onPlatform, world.onPlatform, 1e-3f);
     EXPECT_NEAR(fast.onPlatform - fast.settled, 0.5f, 0.02f) << "stands on the platform";
-    EXPECT_NEAR(Vector3::distance(fast.end, world.end), 0.0f, 0.01f);
-    EXPECT_GT(fast.end.magnitude(), 10.0f);
+    EXPECT_NEAR(fast.overBumps, world.overBumps, 1e-3f);
+    EXPECT_GT(fast.overBumps - fast.settled, 0.015f) << "the bumps lifted it";
+    EXPECT_NEAR(Vector3::distance(fast.end, world.end), 0.0f, 0.01f) << "the same path";
+    EXPECT_GT(fast.end.z, 16.0f) << "over both bumps";
 }
 
 // ---------------------------------------------------------------- set-up and life

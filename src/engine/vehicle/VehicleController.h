@@ -51,7 +51,7 @@ public:
     int gearCount = 5;
     float gearShiftTime = 0.25f;    // seconds with no throttle while shifting
     float downforce = 2.0f;         // N per (m/s)^2
-    float rollingDrag = 0.3f;       // coasting deceleration as a fraction of gravity; also holds a stopped car
+    float rollingDrag = 0.3f;       // coasting deceleration, as a fraction of gravity
     float antiRoll = 20;            // anti-roll bar per axle, per kg of car (like a wheel's stiffness)
     float minEngineSoundPitch = 0.8f;
     float maxEngineSoundPitch = 1.8f;
