@@ -9,6 +9,7 @@
 #include "content/ArenaSandbox.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/state/Constant.h"
 
 using namespace engine;
@@ -28,13 +29,15 @@ TEST_P(ArenaSoakTest, EightVehiclesForFiveMinutes) {
     auto cars = ArenaSandbox::build(rt, {arenaIndex, 8, /*invulnerable=*/true});
     ASSERT_EQ(cars.size(), 8u);
 
-    struct Track { Vector3 last; double lastMoved = 0; double worstStill = 0; };
+    // Stuck: not once above walking pace for ten seconds. Invulnerable cars shove each other
+    // back and forth for ever; that is ramming, not being stuck.
+    struct Track { double lastMoved = 0; double worstStill = 0; };
     std::vector<Track> tracks(cars.size());
-    for (size_t i = 0; i < cars.size(); ++i) tracks[i].last = cars[i]->transform().position();
 
     double lowest = 1e9;
-    for (int second = 1; second <= 300; ++second) {
-        rt.advance(1.0);
+    for (int quarter = 1; quarter <= 4 * 300; ++quarter) {
+        rt.advance(0.25);
+        const double second = quarter * 0.25;
         for (size_t i = 0; i < cars.size(); ++i) {
             ASSERT_TRUE(cars[i]) << "car " << i << " was removed";
             Vector3 p = cars[i]->transform().position();
@@ -43,10 +46,7 @@ TEST_P(ArenaSoakTest, EightVehiclesForFiveMinutes) {
             lowest = std::min(lowest, static_cast<double>(p.y));
             ASSERT_GT(p.y, -0.5) << "arena " << arenaIndex << " car " << i << " fell through at t=" << second;
             Track& t = tracks[i];
-            if (Vector3::distance(p, t.last) > 2.0f) {
-                t.last = p;
-                t.lastMoved = second;
-            }
+            if (cars[i]->getComponent<VehicleController>()->speed > 5.0f) t.lastMoved = second;
             t.worstStill = std::max(t.worstStill, second - t.lastMoved);
         }
     }

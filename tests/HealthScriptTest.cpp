@@ -287,6 +287,19 @@ TEST_F(HealthScriptTest, WreckSequenceRetagsADerbyOpponentAndHidesIt) {
     }
 }
 
+TEST_F(HealthScriptTest, ADerbyWreckTaggedPlayerNeverFailsTheMatch) {
+    enterScene(Constant::GameplayScreen);
+    GamePlayHud& hud = makeHud();
+    Prefs::setInt(PrefStrings::ModeSelection, 0);
+    Vehicle v = makeVehicle("Enemy");
+    v.health->Damage(101);
+    rt.advance(0.5);
+    ASSERT_EQ(v.root->tag(), "Player");
+    v.health->Damage(50); // bumped again after the re-tag
+    EXPECT_EQ(hud.failedDialogs, 0);
+    EXPECT_LT(v.health->currentHealth, 0) << "it still loses health";
+}
+
 TEST_F(HealthScriptTest, ShieldKeepsThePlayersHealthButRefreshesTheHudBar) {
     enterScene(Constant::GameplayScreen);
     GamePlayHud& hud = makeHud();

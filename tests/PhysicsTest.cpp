@@ -47,6 +47,13 @@ struct Heard {
             if (e.kind == kind && (!other || e.other == other)) return &e;
         return nullptr;
     }
+    // Like first, but a missing entry fails the test and reads as an empty one.
+    const Entry& at(const std::string& kind, const GameObject* other = nullptr) const {
+        static const Entry none;
+        const Entry* e = first(kind, other);
+        EXPECT_NE(e, nullptr) << "no " << kind;
+        return e ? *e : none;
+    }
     std::vector<uint64_t> steps(const std::string& kind) const {
         std::vector<uint64_t> out;
         for (auto& e : log)
@@ -189,8 +196,8 @@ TEST(PhysicsContactTest, ReportsTheClosingSpeedOfTheImpact) {
 
         ASSERT_EQ(la->count("enter"), 1);
         ASSERT_EQ(lb->count("enter"), 1);
-        const auto& ea = *la->first("enter");
-        const auto& eb = *lb->first("enter");
+        const auto& ea = la->at("enter");
+        const auto& eb = lb->at("enter");
         EXPECT_NEAR(ea.relativeVelocity.magnitude(), 10.0f, 0.2f);
         EXPECT_NEAR(ea.relativeVelocity.x, -10.0f, 0.2f) << "other minus this: the box comes at the ball along -X";
         EXPECT_NEAR(eb.relativeVelocity.x, 10.0f, 0.2f);
@@ -227,7 +234,7 @@ TEST(PhysicsContactTest, BeginsOnceStaysEveryStepAndEndsAfterSeparation) {
     EXPECT_EQ(lb->count("enter"), 1);
     EXPECT_EQ(lg->count("enter"), 1);
     EXPECT_EQ(lb->count("exit"), 0);
-    const uint64_t entered = lb->first("enter")->step;
+    const uint64_t entered = lb->at("enter").step;
     auto stays = lb->steps("stay");
     ASSERT_FALSE(stays.empty());
     EXPECT_EQ(stays.front(), entered + 1);
@@ -240,7 +247,7 @@ TEST(PhysicsContactTest, BeginsOnceStaysEveryStepAndEndsAfterSeparation) {
     EXPECT_EQ(lb->count("exit"), 1);
     EXPECT_EQ(lg->count("exit"), 1);
     EXPECT_EQ(lb->count("enter"), 1);
-    const auto& exit = *lb->first("exit");
+    const auto& exit = lb->at("exit");
     EXPECT_EQ(exit.other, &g);
     EXPECT_EQ(exit.contacts, 0);
     EXPECT_GT(lb->steps("stay").back(), entered);
@@ -295,7 +302,7 @@ TEST(PhysicsContactTest, HookMayRemoveTheOtherObjectDuringDispatch) {
         size_t before = s.rt.objectCount();
         s.steps(25);
         ASSERT_EQ(la->count("enter"), 1);
-        const uint64_t hit = la->first("enter")->step;
+        const uint64_t hit = la->at("enter").step;
         if (deactivate) {
             // B went inactive inside A's hook: it hears nothing of it, and the zone nothing more of B.
             EXPECT_FALSE(b.activeInHierarchy());
@@ -337,12 +344,12 @@ TEST(PhysicsTriggerTest, EnterStayEveryStepAndExitWithoutContactResponse) {
         EXPECT_EQ(l->count("enter") + l->count("stay") + l->count("exit"), 0) << "no collision hooks";
         auto stays = l->steps("triggerStay");
         EXPECT_TRUE(consecutive(stays));
-        EXPECT_EQ(stays.size(), l->first("triggerExit")->step - l->first("triggerEnter")->step - 1);
+        EXPECT_EQ(stays.size(), l->at("triggerExit").step - l->at("triggerEnter").step - 1);
         // Overlapping from centre x = -1.5 to 1.5 at 0.1 m a step: about 30 steps.
         EXPECT_NEAR(static_cast<double>(stays.size()), 29.0, 2.0);
     }
-    EXPECT_EQ(lz->first("triggerEnter")->otherCollider, b.getComponent<SphereCollider>());
-    EXPECT_EQ(lb->first("triggerEnter")->otherCollider, &zoneCol);
+    EXPECT_EQ(lz->at("triggerEnter").otherCollider, b.getComponent<SphereCollider>());
+    EXPECT_EQ(lb->at("triggerEnter").otherCollider, &zoneCol);
 }
 
 // A trigger on a child of a moving body rides along and reports to both the child and the body.
@@ -351,7 +358,7 @@ TEST(PhysicsTriggerTest, TriggerOnAChildRidesWithItsBody) {
     s.world.setGravity({});
     GameObject& car = box("Car", {0, 0, 0}, {1, 1, 2});
     GameObject& sensor = GameObject::create("Sensor", &car.transform());
-    sensor.transform().setLocalPosition({0, 0, 2});
+    sensor.transform().setLocalPosition({0, 0, 1.2f}); // overlaps the car's own box
     auto& sensorCol = sensor.addComponent<SphereCollider>();
     sensorCol.setRadius(0.5f);
     sensorCol.setTrigger(true);
@@ -363,14 +370,15 @@ TEST(PhysicsTriggerTest, TriggerOnAChildRidesWithItsBody) {
     auto lPost = listen(post);
     EXPECT_EQ(sensorCol.attachedRigidbody(), &rb);
 
-    s.steps(18); // the sensor's front reaches the post's face (z = 4.5) after 20 steps
+    s.steps(26); // the sensor's front (z = 1.7) reaches the post's face (z = 4.5) after 28 steps
     EXPECT_EQ(lSensor->count("triggerEnter"), 0) << "a body's own trigger does not see the body";
-    s.steps(5);
+    EXPECT_EQ(lCar->count("triggerEnter"), 0);
+    s.steps(4);
     EXPECT_EQ(lSensor->count("triggerEnter"), 1);
     EXPECT_EQ(lCar->count("triggerEnter"), 1) << "the body's object hears its child's trigger";
     EXPECT_EQ(lPost->count("triggerEnter"), 1);
-    EXPECT_EQ(lPost->first("triggerEnter")->otherCollider, &sensorCol);
-    EXPECT_EQ(lSensor->first("triggerEnter")->other, &post);
+    EXPECT_EQ(lPost->at("triggerEnter").otherCollider, &sensorCol);
+    EXPECT_EQ(lSensor->at("triggerEnter").other, &post);
     EXPECT_EQ(lCar->count("enter"), 0) << "the car itself has not reached the post";
 }
 
@@ -519,12 +527,12 @@ TEST(PhysicsBodyTest, ChildColliderContactsReachTheChildAndTheBody) {
     EXPECT_NEAR(root->transform().position().y, 1.5f, 0.02f) << "resting on its foot";
     for (Heard* l : {lRoot.get(), lFoot.get()}) {
         ASSERT_EQ(l->count("enter"), 1);
-        EXPECT_EQ(l->first("enter")->thisCollider, foot->getComponent<BoxCollider>());
-        EXPECT_EQ(l->first("enter")->other, &g);
+        EXPECT_EQ(l->at("enter").thisCollider, foot->getComponent<BoxCollider>());
+        EXPECT_EQ(l->at("enter").other, &g);
     }
     ASSERT_EQ(lGround->count("enter"), 1);
-    EXPECT_EQ(lGround->first("enter")->other, root) << "the other body's object";
-    EXPECT_EQ(lGround->first("enter")->otherCollider, foot->getComponent<BoxCollider>());
+    EXPECT_EQ(lGround->at("enter").other, root) << "the other body's object";
+    EXPECT_EQ(lGround->at("enter").otherCollider, foot->getComponent<BoxCollider>());
 }
 
 
@@ -871,6 +879,17 @@ TEST(PhysicsBodyTest, CollidersJoinAndLeaveTheirBody) {
     ASSERT_TRUE(Physics::raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
     EXPECT_EQ(hit.collider, &lidCol);
     EXPECT_EQ(hit.rigidbody, &rb);
+    // Moved under its body, it is read again on request.
+    lid.transform().setLocalPosition({3, 0, 0});
+    rb.refreshShape();
+    ASSERT_TRUE(Physics::raycast({3, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider, &lidCol);
+    // Re-parented onto the world, it becomes static where it is.
+    lid.transform().setParent(nullptr);
+    lidCol.refreshShape();
+    EXPECT_EQ(lidCol.attachedRigidbody(), nullptr);
+    ASSERT_TRUE(Physics::raycast({3, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.rigidbody, nullptr);
     lidCol.setEnabled(false);
     ASSERT_TRUE(Physics::raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
     EXPECT_EQ(hit.collider, &crateCol);
@@ -919,7 +938,7 @@ TEST(PhysicsContactTest, EachColliderOfABodyMakesItsOwnPair) {
     EXPECT_EQ(lTable->count("exit"), 0) << "resting contacts do not flicker";
     EXPECT_EQ(lGround->count("enter"), 2);
     EXPECT_EQ(lLeft->count("enter"), 1);
-    EXPECT_EQ(lLeft->first("enter")->thisCollider, legs[0]->getComponent<BoxCollider>());
+    EXPECT_EQ(lLeft->at("enter").thisCollider, legs[0]->getComponent<BoxCollider>());
 }
 
 // A pair whose collider leaves the world ends without an exit hook.

@@ -40,6 +40,7 @@ const std::map<std::string, Spec>& specs() {
         {"expect-active", {2, 2, "expect-active OBJECT/PATH true|false"}},
         {"click", {1, 1, "click OBJECT/PATH"}},
         {"call", {1, 16, "call TYPE.OPERATION [ARGS...]"}},
+        {"damage", {2, 2, "damage TAG|OBJECT/PATH AMOUNT"}},
     };
     return s;
 }
@@ -85,7 +86,8 @@ const char* ScriptRunner::helpText() {
            "                               (Constant.NAME, or a component TYPE.FIELD)\n"
            "  expect-active PATH BOOL      fail unless the object is (not) active\n"
            "  click OBJECT/PATH            press the button on that object\n"
-           "  call TYPE.OPERATION ARGS...  call a public operation of a component\n";
+           "  call TYPE.OPERATION ARGS...  call a public operation of a component\n"
+           "  damage TAG|PATH AMOUNT       hurt a vehicle through its health component\n";
 }
 
 std::vector<std::string> ScriptRunner::tokenize(const std::string& line, bool* unterminated) {
@@ -153,6 +155,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
             return fail("expected a frame count of at least 0, got '" + tokens[1] + "'");
         if ((cmd == "expect" || cmd == "call") && !splitDotted(tokens[1], a, b))
             return fail("expected OWNER.NAME, got '" + tokens[1] + "' (" + spec.usage + ")");
+        if (cmd == "damage" && !isNumber(tokens[2]))
+            return fail("expected a number of health points, got '" + tokens[2] + "' (" + spec.usage + ")");
         if (cmd == "expect-active" && tokens[2] != "true" && tokens[2] != "false")
             return fail("expected true or false, got '" + tokens[2] + "'");
         Command c;
@@ -292,6 +296,17 @@ struct ScriptRunner::Impl {
             }
             if (!button->press()) {
                 result["error"] = "'" + a[0] + "' is not interactable";
+                return false;
+            }
+        } else if (c.name == "damage") {
+            GameObject* o = rt().findWithTag(a[0]);
+            if (!o) o = findPath(a[0]);
+            if (!o) {
+                result["error"] = "no active object tagged or at '" + a[0] + "'";
+                return false;
+            }
+            if (o->sendMessage("Damage", std::strtof(a[1].c_str(), nullptr)) == 0) {
+                result["error"] = "'" + o->name() + "' takes no damage";
                 return false;
             }
         } else if (c.name == "call") {

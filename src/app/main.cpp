@@ -7,6 +7,7 @@
 
 #include "app/Application.h"
 #include "app/ScriptRunner.h"
+#include "app/SimRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 
@@ -19,6 +20,8 @@ const char* kUsage =
     "  derby [play] [OPTIONS]        start the game (headless demo until the window build lands)\n"
     "  derby script FILE [OPTIONS]   run an automation script headless; JSON lines out,\n"
     "                                exit 1 on a failed expectation, 2 on a bad script\n"
+    "  derby sim [SIM OPTIONS]       one match headless to its end; prints one JSON result line\n"
+    "                                (outcome, game seconds, kills, coins, keys changed, hash)\n"
     "  derby --help                  this text\n"
     "\n"
     "Options:\n"
@@ -26,13 +29,30 @@ const char* kUsage =
     "                   or ~/.local/share/derby)\n"
     "  --seed N         seed of the game's random generator (default 1)\n"
     "  --quiet          no log lines on stderr (the log file still gets them)\n"
+    "\n"
+    "Sim options (unset ones come from the saved keys):\n"
+    "  --mode M         0 Derby, 1 Shooting, 2 Flag, 3 VS\n"
+    "  --level L        level index within the mode\n"
+    "  --vehicle V      garage vehicle index\n"
+    "  --arena A        arena index (Flag and VS)\n"
+    "  --autopilot      the player's vehicle is driven by the AI\n"
+    "  --limit SECONDS  game-time limit of the match (default 900)\n"
     "\n";
 
 struct Cli {
     std::string command = "play";
     std::vector<std::string> positional;
     AppOptions options;
+    SimRunner::Options sim;
 };
+
+bool parseInt(const char* v, int& out) {
+    char* end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (*v == 0 || *end || n < 0 || n > 1000000) return false;
+    out = static_cast<int>(n);
+    return true;
+}
 
 bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
     int i = 1;
@@ -63,6 +83,21 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
             }
         } else if (a == "--quiet") {
             cli.options.logToStderr = false;
+        } else if (a == "--autopilot") {
+            cli.sim.autopilot = true;
+        } else if (a == "--mode" || a == "--level" || a == "--vehicle" || a == "--arena" || a == "--limit") {
+            const char* v = value(a.c_str());
+            if (!v) return false;
+            int n = 0;
+            if (!parseInt(v, n)) {
+                error = a + " expects a whole number of at least 0, got '" + v + "'";
+                return false;
+            }
+            if (a == "--mode") cli.sim.mode = n;
+            else if (a == "--level") cli.sim.level = n;
+            else if (a == "--vehicle") cli.sim.vehicle = n;
+            else if (a == "--arena") cli.sim.arena = n;
+            else cli.sim.limitSeconds = n;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -129,6 +164,20 @@ int main(int argc, char** argv) {
     }
     if (cli.command == "script") return runScript(cli);
     if (cli.command == "play") return runHeadlessDemo(cli);
+    if (cli.command == "sim") {
+        if (cli.sim.mode && *cli.sim.mode > 3) {
+            std::cerr << "derby sim: --mode expects 0 to 3\n";
+            return 2;
+        }
+        Application app;
+        if (!app.init(cli.options, &error)) {
+            std::cerr << "derby: " << error << "\n";
+            return 3;
+        }
+        SimRunner::Result r = SimRunner::run(app, cli.sim);
+        std::cout << r.json << std::endl;
+        return 0;
+    }
     std::cerr << "derby: unknown command '" << cli.command << "'\n\n" << kUsage;
     return 2;
 }

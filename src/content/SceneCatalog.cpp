@@ -1,6 +1,7 @@
 #include "content/SceneCatalog.h"
 
 #include "engine/core/Engine.h"
+#include "content/GameplaySceneBuilder.h"
 #include "engine/ui/Button.h"
 #include "game/audio/SoundManager.h"
 #include "game/menu/StartScreen.h"
@@ -37,13 +38,11 @@ void buildMainMenu() {
 
 void buildLoading() { GameObject::create("Loading").addComponent<Loading>(); }
 
-void buildGamePlay() { GameObject::create("GamePlay"); }
-
 } // namespace
 
 void SceneCatalog::registerAll(Runtime& rt) {
     rt.registerScene(Startup, buildStartup);
     rt.registerScene("MainMenu", buildMainMenu);
     rt.registerScene("Loading", buildLoading);
-    rt.registerScene("GamePlayNew", buildGamePlay);
+    rt.registerScene("GamePlayNew", GameplaySceneBuilder::build);
 }

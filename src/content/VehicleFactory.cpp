@@ -4,6 +4,7 @@
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
@@ -37,6 +38,11 @@ GameObject& visualBox(GameObject& parent, const std::string& name, const Vector3
     o.addComponent<MeshFilter>().mesh = MeshPrimitives::box(size);
     o.addComponent<MeshRenderer>().color = color;
     return o;
+}
+
+void setLayerRecursively(GameObject& o, int layer) {
+    o.setLayer(layer);
+    for (Transform* c : o.transform().children()) setLayerRecursively(c->gameObject(), layer);
 }
 
 } // namespace
@@ -172,5 +178,6 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     trigger.setTrigger(true);
     field.addComponent<forceOnEnemyCarTrigger>().carController = &vc;
 
-    if (driver == Driver::AI) root.addComponent<AICarController>();
+    if (driver == Driver::AI) root.addComponent<AICarController>().obstacleLayers = ~layerBit(kVehicleLayer);
+    setLayerRecursively(root, kVehicleLayer);
 }

@@ -12,6 +12,9 @@ class GameObject;
 // health bar, VS markers, missile mount, push field). The role tag is the caller's to set.
 struct VehicleFactory {
     enum class Driver { Player, AI };
+    // Every object of a vehicle is on this layer; the AI's obstacle rays leave it out so a
+    // car does not swerve away from the car it means to ram.
+    static constexpr int kVehicleLayer = 8;
     static engine::Prefab prefab(const VehicleData& data, Driver driver);
     static void build(engine::GameObject& root, const VehicleData& data, Driver driver);
     // Height of the root above flat ground when the car rests on its wheels.

@@ -29,6 +29,9 @@ public:
     // 0..99, lower is more important: important agents hold their line and push others less
     // aside; unimportant ones give way and keep more room.
     int avoidancePriority = 50;
+    // Off: the desired velocity heads for the path alone, ignoring other agents (a car that
+    // means to ram another must not be steered around it).
+    bool obstacleAvoidance = true;
     bool updatePosition = true; // the crowd moves the object; otherwise the agent follows it
     bool updateRotation = true; // the object turns to face its velocity
     bool isStopped = false;     // keeps the path but asks for no speed

@@ -95,8 +95,8 @@ dtCrowdAgentParams NavSystem::Impl::paramsFor(const NavMeshAgent& a) const {
     // Each agent pushes itself away from neighbours by its own weight: the important one moves less.
     p.separationWeight = 0.5f + 2.5f * static_cast<float>(prio) / 99.0f;
     p.obstacleAvoidanceType = static_cast<unsigned char>(prio * kBandCount / 100);
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (a.obstacleAvoidance) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     p.queryFilterType = 0;
     p.userData = const_cast<NavMeshAgent*>(&a);
     return p;

@@ -32,7 +32,7 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(const Vector3& scal
     float along = direction_ == Axis::X ? sx : direction_ == Axis::Y ? sy : sz;
     float across = direction_ == Axis::X ? std::max(sy, sz) : direction_ == Axis::Y ? std::max(sx, sz) : std::max(sx, sy);
     float r = std::max(std::fabs(radius_) * across, 1e-4f);
-    // Bullet's height is the straight part between the caps.
+    // Bullet's height is the straight length between the caps.
     float straight = std::max(std::fabs(height_) * along - 2.0f * r, 0.0f);
     switch (direction_) {
     case Axis::X: return std::make_unique<btCapsuleShapeX>(r, straight);

@@ -47,6 +47,12 @@ void Collider::shapeChanged() {
     else if (body_) body_->shapeChanged();
 }
 
+void Collider::refreshShape() {
+    if (!attached_) return;
+    if (findBody() != body_) reattach();
+    else shapeChanged();
+}
+
 Bounds Collider::bounds() const {
     Bounds empty{transform().position(), {}};
     if (!attached_ || !world_) return empty;

@@ -21,8 +21,9 @@ class BulletAccess;
 // parent (the body's shape is the compound of its solid colliders); without one it is a static
 // collider that follows its transform when it moves. A trigger is its own collision object with
 // no contact response, also following its transform (a trigger under a rigidbody rides on it).
-// Only an enabled collider on an active object takes part in contacts and queries.
-// Shape sizes read the object's scale when the collider joins the world or changes.
+// Only an enabled collider on an active object meets contacts and queries.
+// Shapes read the object's scale (and a child's pose under its body) when the collider joins
+// the world or changes; refreshShape() reads them again.
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -32,8 +33,12 @@ public:
     // The body this collider moves with; null for a static collider.
     Rigidbody* attachedRigidbody() const;
     // World bounds as the physics world sees them; empty at the object's position when the
-    // collider takes no part.
+    // collider is not in the world.
     Bounds bounds() const;
+
+    // Re-reads scale, pose under its body and which body it belongs to: call after scaling,
+    // moving a collider under its body, or re-parenting it.
+    void refreshShape();
 
     // Contact material. Pairs combine by average. A body uses its first solid collider's.
     float friction() const { return friction_; }
@@ -54,7 +59,7 @@ private:
     friend class Rigidbody;
     friend class bullet::BulletAccess;
 
-    // onBody: the shape is part of a rigidbody's compound (moving), not a static object.
+    // onBody: the shape goes into a rigidbody's compound (moving), not a static object.
     virtual std::unique_ptr<btCollisionShape> makeShape(const Vector3& scale, bool onBody) const = 0;
     // Shape centre in the object's local (scaled) space.
     virtual Vector3 localCenter() const { return {}; }

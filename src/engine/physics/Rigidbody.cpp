@@ -68,6 +68,8 @@ void Rigidbody::shapeChanged() {
     if (s_->record && s_->world) s_->world->markDirty(*s_);
 }
 
+void Rigidbody::refreshShape() { shapeChanged(); }
+
 void Rigidbody::applyMotionSettings() {
     RigidbodyState& s = *s_;
     btRigidBody& b = *s.body;

@@ -20,7 +20,7 @@ class BulletAccess;
 // nothing. Dynamic bodies write their pose to the Transform after every physics step (only
 // while awake); setting the Transform of a body teleports it at the next step. Kinematic bodies
 // follow their Transform, or movePosition/moveRotation, and push dynamic bodies aside.
-// It takes part only while enabled and its object is active; re-activated, it starts from the
+// It is simulated only while enabled and its object is active; re-activated, it starts from the
 // Transform's pose with the velocity it had. Linear units are metres and seconds; angular
 // velocity is in radians per second about world axes (positive Y turns +Z toward +X).
 class Rigidbody : public Component {
@@ -72,6 +72,9 @@ public:
     // Kinematic: moves there during the next step, pushing what is in the way. Dynamic: teleports.
     void movePosition(const Vector3& p);
     void moveRotation(const Quaternion& q);
+
+    // Re-reads the poses and sizes of its colliders (they are read when the shape is built).
+    void refreshShape();
 
     bool isSleeping() const;
     void sleep();

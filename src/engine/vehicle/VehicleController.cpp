@@ -352,6 +352,22 @@ void VehicleController::fixedUpdate() {
     const Vector3 fwd = rot * Vector3::forward();
     const float vf = Vector3::dot(vel, fwd); // m/s, negative backing up
 
+    // A car left on its side or roof sets itself back on its wheels, as arcade cars do.
+    if (autoUpright && canControl) {
+        const bool tipped = (rot * Vector3::up()).y < 0.3f && vel.magnitude() < 1.5f;
+        uprightTimer_ = tipped ? uprightTimer_ + dt : 0.0f;
+        if (uprightTimer_ >= uprightDelay) {
+            uprightTimer_ = 0;
+            Vector3 flat = Vector3::projectOnPlane(fwd, Vector3::up());
+            if (flat.sqrMagnitude() < 1e-4f) flat = Vector3::projectOnPlane(rot * Vector3::up(), Vector3::up());
+            rb->movePosition(rb->position() + Vector3{0, 1.0f, 0});
+            rb->moveRotation(Quaternion::lookRotation(flat.normalized(), Vector3::up()));
+            rb->setVelocity({});
+            rb->setAngularVelocity({});
+            return;
+        }
+    }
+
     const bool control = canControl;
     const float gas = control ? Mathf::clamp01(gasInput) : 0.0f;
     const float brakeIn = control ? Mathf::clamp01(brakeInput) : 0.0f;

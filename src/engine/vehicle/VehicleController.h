@@ -56,6 +56,11 @@ public:
     float minEngineSoundPitch = 0.8f;
     float maxEngineSoundPitch = 1.8f;
 
+    // --- Recovery: tipped over and nearly still for uprightDelay seconds, the car is set
+    // back on its wheels a metre up, keeping its heading.
+    bool autoUpright = true;
+    float uprightDelay = 3.0f;
+
     // --- Boost
     bool useNoS = true;
     float NoS = 100;            // reserve
@@ -128,6 +133,7 @@ public:
 
 private:
     std::unique_ptr<vehicle::VehicleState> s_;
+    float uprightTimer_ = 0;
 };
 
 } // namespace engine

@@ -79,6 +79,7 @@ void AICarController::awake() {
     agent.speed = 1;
     agent.height = 1;
     agent.avoidancePriority = 99;
+    agent.obstacleAvoidance = false; // the car rams other cars; its own rays handle the walls
     // The car moves by physics; the agent only plans from where the car is.
     agent.updatePosition = false;
     agent.updateRotation = false;

@@ -54,7 +54,9 @@ bool HealthScript::shieldUp() const {
 
 void HealthScript::Damage(float damage) {
     const GameObject& self = gameObject();
-    const bool player = self.compareTag(Tags::Player);
+    // A Derby wreck carries the "Player" tag after its destruction; bumping it must not fail
+    // the match, so a wreck only loses health.
+    const bool player = self.compareTag(Tags::Player) && !wreck;
     if (!(player && shieldUp())) currentHealth -= damage;
 
     if (self.compareTag(Tags::Enemy) || self.compareTag(Tags::AIPlayerCharacter)) {
@@ -81,6 +83,7 @@ void HealthScript::Damage(float damage) {
 
 void HealthScript::destroyOpponent() {
     GameObject& self = gameObject();
+    wreck = true;
     Constant::EnemyTaskLevelBase -= 1;
     show(HealthBar, false);
     if (auto* vc = self.getComponent<engine::VehicleController>()) vc->setEnabled(false);

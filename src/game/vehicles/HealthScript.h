@@ -34,6 +34,7 @@ public:
     engine::Ref<engine::GameObject> vsModeEnemySign;
     engine::Ref<engine::GameObject> indicationMark;
     engine::Ref<engine::GameObject> missileLaunchSys;
+    bool wreck = false; // destroyed as an opponent; keeps its wreck role under any later tag
 
     HealthScript();
 

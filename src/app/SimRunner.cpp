@@ -1,0 +1,183 @@
+#include "app/SimRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "app/Application.h"
+#include "content/VehicleFactory.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/core/Engine.h"
+#include "engine/store/Prefs.h"
+#include "game/match/GamePlayHud.h"
+#include "game/state/Constant.h"
+#include "game/state/PrefStrings.h"
+#include "game/state/SceneFlow.h"
+#include "game/state/Tags.h"
+#include "game/vehicles/AICarController.h"
+#include "game/vehicles/AIWaypointsContainer.h"
+#include "game/vehicles/HealthScript.h"
+
+using namespace engine;
+
+namespace {
+
+uint64_t fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// The player's vehicle driven by the same AI as the opponents.
+void engageAutopilot(Runtime& rt, GameObject& car) {
+    GameObject* player = &car;
+    auto* ai = player->getComponent<AICarController>();
+    if (!ai) {
+        rt.build([&] { ai = &player->addComponent<AICarController>(); });
+        ai->obstacleLayers = ~layerBit(VehicleFactory::kVehicleLayer);
+    }
+    ai->follow = AICarController::FollowType::Enemy;
+    ai->waypointsContainer = rt.findObjectOfType<AIWaypointsContainer>();
+    ai->changePlayerType();
+}
+
+// Keeps the autopilot on a live opponent: a destroyed one is hidden, not removed, and would
+// otherwise stay its destination. The seed picks between the two nearest, so seeds differ.
+void retarget(Runtime& rt, GameObject& car) {
+    auto* ai = car.getComponent<AICarController>();
+    if (!ai) return;
+    GameObject* cur = ai->CarDestination.get();
+    if (cur && cur->activeInHierarchy() && cur->compareTag(Tags::Enemy)) return;
+    std::vector<std::pair<float, GameObject*>> live;
+    for (GameObject* e : rt.findAllWithTag(Tags::Enemy))
+        live.emplace_back(Vector3::distance(e->transform().position(), car.transform().position()), e);
+    if (live.empty()) return;
+    std::sort(live.begin(), live.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    size_t pick = live.size() > 1 && Random::value() < 0.35f ? 1 : 0;
+    ai->CarDestination = live[pick].second;
+}
+
+// Health components of the opponents at the start; destroyed ones are counted at the end.
+int destroyedOpponents(Runtime& rt, const std::vector<Ref<HealthScript>>& opponents) {
+    int n = 0;
+    for (auto& h : opponents)
+        if (!h || h->currentHealth < 0 || !h->gameObject().activeInHierarchy() || !h->enabled()) ++n;
+    (void)rt;
+    return n;
+}
+
+} // namespace
+
+uint64_t SimRunner::stateHash(Application& app) {
+    uint64_t h = 1469598103934665603ULL;
+    for (GameObject* root : app.runtime().rootObjects()) {
+        std::vector<const Transform*> stack{&root->transform()};
+        while (!stack.empty()) {
+            const Transform* t = stack.back();
+            stack.pop_back();
+            Vector3 p = t->position();
+            Quaternion q = t->rotation();
+            // Rounded so the hash reads the simulation, not the last bits of float noise.
+            int32_t v[7] = {static_cast<int32_t>(std::lround(p.x * 1000)), static_cast<int32_t>(std::lround(p.y * 1000)),
+                            static_cast<int32_t>(std::lround(p.z * 1000)), static_cast<int32_t>(std::lround(q.x * 10000)),
+                            static_cast<int32_t>(std::lround(q.y * 10000)), static_cast<int32_t>(std::lround(q.z * 10000)),
+                            static_cast<int32_t>(std::lround(q.w * 10000))};
+            h = fnv(h, t->gameObject().name().data(), t->gameObject().name().size());
+            h = fnv(h, v, sizeof v);
+            bool active = t->gameObject().activeSelf();
+            h = fnv(h, &active, sizeof active);
+            for (Transform* c : t->children()) stack.push_back(c);
+        }
+    }
+    for (auto& [k, val] : app.store().all()) {
+        h = fnv(h, k.data(), k.size());
+        h = fnv(h, &val, sizeof val);
+    }
+    return h;
+}
+
+SimRunner::Result SimRunner::run(Application& app, const Options& o) {
+    Runtime& rt = app.runtime();
+    if (o.mode) Prefs::setInt(PrefStrings::ModeSelection, *o.mode);
+    if (o.level) Prefs::setInt(PrefStrings::SelectedLevel, *o.level);
+    if (o.vehicle) Prefs::setInt(PrefStrings::SelectedBus, *o.vehicle);
+    if (o.arena) Prefs::setInt(PrefStrings::EnvironmentSelection, *o.arena);
+    std::map<std::string, int> before = app.store().all();
+
+    // As a player would: start-up, the menu, then into the match.
+    app.start();
+    for (int i = 0; i < 120 && rt.activeScene() != Constant::HomeScreen; ++i) rt.runFrames(1);
+    double startedAt = Time::time();
+    SceneFlow::loadGameplayScene();
+    rt.runFrames(1);
+
+    // Opponents are gathered as they appear (waves arrive later); the player is the HUD's.
+    std::vector<Ref<HealthScript>> opponents;
+    auto gather = [&] {
+        for (GameObject* e : rt.findAllWithTag(Tags::Enemy))
+            if (auto* h = e->getComponent<HealthScript>()) {
+                bool known = false;
+                for (auto& o : opponents) known |= o.get() == h;
+                if (!known) opponents.emplace_back(h);
+            }
+    };
+    bool autopiloted = false;
+    // A seeded reaction time before the autopilot takes the wheel.
+    const double engageAt = Time::time() + Random::range(0.0f, 2.5f);
+
+    Result r;
+    r.outcome = "limit";
+    double endedAt = -1;
+    while (Time::time() - startedAt < o.limitSeconds) {
+        rt.runFrames(3);
+        gather();
+        auto* hud = rt.findObjectOfType<GamePlayHud>();
+        if (o.autopilot && !autopiloted && hud && hud->Player && Time::time() >= engageAt) {
+            engageAutopilot(rt, *hud->Player);
+            autopiloted = true;
+        }
+        if (autopiloted && hud && hud->Player) retarget(rt, *hud->Player);
+        if (endedAt < 0 && hud && hud->matchEnded) {
+            r.outcome = hud->matchFailed ? "lost" : "won";
+            endedAt = Time::time();
+            r.kills = destroyedOpponents(rt, opponents);
+        }
+        // After a win the pay-out runs on a timer; let it finish (real frames, the time
+        // scale may be frozen by then).
+        if (endedAt >= 0) {
+            rt.advance(15.0);
+            break;
+        }
+    }
+    if (r.outcome == "limit") r.kills = destroyedOpponents(rt, opponents);
+    r.gameSeconds = (endedAt >= 0 ? endedAt : Time::time()) - startedAt;
+
+    std::map<std::string, int> after = app.store().all();
+    nlohmann::json changed = nlohmann::json::object();
+    for (auto& [k, v] : after) {
+        auto it = before.find(k);
+        int old = it == before.end() ? 0 : it->second;
+        if (old != v) changed[k] = {{"from", old}, {"to", v}};
+    }
+    int coinsBefore = before.count(PrefStrings::Coins) ? before[PrefStrings::Coins] : 0;
+    r.coins = Prefs::getInt(PrefStrings::Coins) - coinsBefore;
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stateHash(app)));
+    nlohmann::json out = {{"outcome", r.outcome},
+                          {"mode", Prefs::getInt(PrefStrings::ModeSelection)},
+                          {"level", Prefs::getInt(PrefStrings::SelectedLevel)},
+                          {"gameSeconds", std::round(r.gameSeconds * 100.0) / 100.0},
+                          {"kills", r.kills},
+                          {"coins", r.coins},
+                          {"keysChanged", changed},
+                          {"seed", Random::currentSeed()},
+                          {"hash", hash}};
+    r.json = out.dump();
+    return r;
+}

@@ -1,0 +1,223 @@
+#include "content/GameplaySceneBuilder.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "content/ArenaBuilder.h"
+#include "content/ArenaData.h"
+#include "content/HudBuilder.h"
+#include "content/LevelData.h"
+#include "content/VehicleData.h"
+#include "content/VehicleFactory.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/match/LevelBaseTask.h"
+#include "game/match/LevelLoader.h"
+#include "game/match/LevelRewards.h"
+#include "game/match/VSTypeLevelBaseHandler.h"
+#include "game/state/Tags.h"
+#include "game/vehicles/AICarController.h"
+#include "game/vehicles/HealthScript.h"
+
+using namespace engine;
+
+namespace {
+
+using Driver = VehicleFactory::Driver;
+
+// Cars are dropped this far above their resting height so no wheel starts in the floor.
+constexpr float kDropClearance = 0.05f;
+
+GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
+    GameObject& o = GameObject::create(name, &parent.transform());
+    o.transform().setLocalPosition(local);
+    return o;
+}
+
+GameObject& marker(GameObject& parent, const std::string& name, float x, float y, float z, float heading) {
+    GameObject& o = child(parent, name);
+    o.transform().setLocalPosition({x, y, z});
+    o.transform().setLocalRotation(Quaternion::euler(0, heading, 0));
+    return o;
+}
+
+float highestRide() {
+    const auto& c = VehicleData::builtIn();
+    float h = 0;
+    for (const auto* list : {&c.garage, &c.vs})
+        for (const VehicleData& d : *list) h = std::max(h, VehicleFactory::rideHeight(d));
+    return h + kDropClearance;
+}
+
+Prefab rolePrefab(const VehicleData& d, Driver driver, const char* tag, AICarController::FollowType follow) {
+    Prefab p = VehicleFactory::prefab(d, driver);
+    auto inner = p.build;
+    p.build = [inner, tag, follow](GameObject& root) {
+        inner(root);
+        root.setTag(tag);
+        if (auto* ai = root.getComponent<AICarController>()) ai->follow = follow;
+    };
+    return p;
+}
+
+Prefab arenaPrefab(const ArenaData& data) {
+    auto a = std::make_shared<ArenaData>(data);
+    return Prefab{"Environment" + std::to_string(data.index), {}, Quaternion::identity(), [a](GameObject& root) {
+                      ArenaBuilder::Result r = ArenaBuilder::build(*a, &ArenaBuilder::sharedCache());
+                      if (r.root) r.root->transform().setParent(&root.transform(), false);
+                  }};
+}
+
+GameObject& opponent(GameObject& level, const std::string& name, const LevelData::Car& c) {
+    const VehicleData& d = VehicleData::builtIn().garage[static_cast<size_t>(c.vehicle)];
+    GameObject& car = marker(level, name, c.x, VehicleFactory::rideHeight(d) + kDropClearance, c.z, c.heading);
+    VehicleFactory::build(car, d, Driver::AI);
+    car.setTag(Tags::Enemy);
+    if (auto* ai = car.getComponent<AICarController>()) ai->follow = static_cast<AICarController::FollowType>(c.follow);
+    if (auto* h = car.getComponent<HealthScript>()) {
+        h->isBoss = c.boss;
+        if (c.health > 0) h->startingHealth = h->currentHealth = c.health;
+    }
+    return car;
+}
+
+GameObject& barrel(GameObject& level, const std::string& name, const char* tag, const std::array<float, 2>& at,
+                   const Color& color) {
+    const Vector3 size{1.0f, 1.3f, 1.0f};
+    GameObject& o = marker(level, name, at[0], size.y * 0.5f, at[1], 0);
+    o.setTag(tag);
+    o.addComponent<BoxCollider>().setSize(size);
+    o.addComponent<MeshFilter>().mesh = MeshPrimitives::box(size);
+    o.addComponent<MeshRenderer>().color = color;
+    return o;
+}
+
+Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, int mode) {
+    return Prefab{name, {}, Quaternion::identity(), [data, mode](GameObject& root) {
+        auto& task = root.addComponent<LevelBaseTask>();
+        task.WaveTask = data.WaveTask;
+        task.EnemyWaves = static_cast<int>(data.WaveTask.size());
+        for (size_t i = 0; i < data.opponents.size(); ++i) opponent(root, "Opponent" + std::to_string(i), data.opponents[i]);
+        for (size_t i = 0; i < data.wave2.size(); ++i) {
+            GameObject& car = opponent(root, "Wave2Car" + std::to_string(i), data.wave2[i]);
+            car.setActive(false);
+            task.carsWave2.emplace_back(car);
+        }
+        // The wave change: a camera over the arena, the plane that brings the next wave, and
+        // a look at the incoming cars.
+        GameObject& cam = child(root, "GarageCamera", {0, 18, -45});
+        cam.setActive(false);
+        task.GarageCamera = &cam;
+        GameObject& plane = child(root, "Plane", {0, 30, 0});
+        plane.addComponent<MeshFilter>().mesh = MeshPrimitives::box({3, 1, 10});
+        plane.addComponent<MeshRenderer>().color = {0.6f, 0.6f, 0.65f, 1};
+        plane.setActive(false);
+        task.plane = &plane;
+        for (size_t i = 0; i < data.wave2.size(); ++i) {
+            GameObject& a = child(root, "CarAnimation" + std::to_string(i), {-4.0f + 4.0f * static_cast<float>(i), 28, 0});
+            a.setActive(false);
+            task.CarAnimation.emplace_back(a);
+        }
+        if (data.hasBoss()) {
+            GameObject& panel = child(root, "BossPanel");
+            panel.setActive(false);
+            task.bossPanel = &panel;
+        }
+        if (data.hasDrumBarrel) task.drumBarrel = &barrel(root, "DrumBarrel", Tags::Drum, data.drumBarrel, {0.7f, 0.15f, 0.1f, 1});
+        if (data.hasWoodBarrel) task.woodBarrel = &barrel(root, "WoodBarrel", Tags::Wood, data.woodBarrel, {0.5f, 0.35f, 0.2f, 1});
+        auto& rewards = root.addComponent<LevelRewards>();
+        for (const auto& r : data.rewardAssignments)
+            rewards.rewardAssignments.push_back(RewardAssignment{data.index, static_cast<ModeType>(mode),
+                                                                 static_cast<RewardType>(r.rewardType),
+                                                                 static_cast<ItemsType>(r.itemsType), r.value});
+    }};
+}
+
+Prefab vsLevelPrefab(const LevelData::VsLevel& data, const LevelData::Vs& vs, float y) {
+    return Prefab{"VsLevel" + std::to_string(data.index), {}, Quaternion::identity(), [data, vs, y](GameObject& root) {
+        auto& h = root.addComponent<VSTypeLevelBaseHandler>();
+        using Point = VSTypeLevelBaseHandler::Point;
+        auto group = [&](const std::string& prefix, const LevelData::SpawnGroup& g, Point* player, Point* mates[3],
+                         Point* enemies[3]) {
+            *player = &marker(root, prefix + "PlayerPos", g.player.x, y, g.player.z, g.player.heading);
+            for (int i = 0; i < 3; ++i) {
+                const auto& m = g.teamMates[static_cast<size_t>(i)];
+                const auto& e = g.opponents[static_cast<size_t>(i)];
+                *mates[i] = &marker(root, prefix + "aiPlayerPos" + std::to_string(i + 1), m.x, y, m.z, m.heading);
+                *enemies[i] = &marker(root, prefix + "enemyPos" + std::to_string(i + 1), e.x, y, e.z, e.heading);
+            }
+        };
+        Point* m12[3] = {&h.Env1and2aiPlayerPos1, &h.Env1and2aiPlayerPos2, &h.Env1and2aiPlayerPos3};
+        Point* e12[3] = {&h.Env1and2enemyPos1, &h.Env1and2enemyPos2, &h.Env1and2enemyPos3};
+        group("Env1and2", vs.arenas0and1, &h.Env1and2PlayerPos, m12, e12);
+        Point* m3[3] = {&h.Env3aiPlayerPos1, &h.Env3aiPlayerPos2, &h.Env3aiPlayerPos3};
+        Point* e3[3] = {&h.Env3enemyPos1, &h.Env3enemyPos2, &h.Env3enemyPos3};
+        group("Env3", vs.arena2, &h.Env3PlayerPos, m3, e3);
+        // Until the handler picks a group, the first arenas' points are the active ones.
+        h.PlayerPos = h.Env1and2PlayerPos;
+        h.aiPlayerPos1 = h.Env1and2aiPlayerPos1;
+        h.aiPlayerPos2 = h.Env1and2aiPlayerPos2;
+        h.aiPlayerPos3 = h.Env1and2aiPlayerPos3;
+        h.enemyPos1 = h.Env1and2enemyPos1;
+        h.enemyPos2 = h.Env1and2enemyPos2;
+        h.enemyPos3 = h.Env1and2enemyPos3;
+        h.enemyNumbers = data.enemyNumbers;
+        h.Objective = data.objective;
+        for (const auto& t : vs.teams) h.vsTeam.push_back(VsMode{{t[0], t[1], t[2]}});
+    }};
+}
+
+// Flag opponents start where the arenas' first opponent spawns are; every arena has room there.
+const LevelData::Spawn kFlagSpawns[LevelLoader::kFlagOpponentsMax] = {
+    {-30, 30, 135}, {30, 30, -135}, {30, -20, -45}, {-30, -20, 45}, {0, 38, 180}};
+// The player's start in Derby, Shooting and Flag, inside every arena.
+const LevelData::Spawn kPlayerSpawn{0, -30, 0};
+
+} // namespace
+
+void GameplaySceneBuilder::build() {
+    const auto& catalog = VehicleData::builtIn();
+    const float y = highestRide();
+
+    GameObject& camera = GameObject::create("MainCamera");
+    camera.setTag(Tags::MainCamera);
+    camera.transform().setPositionAndRotation({0, 12, -48}, Quaternion::euler(15, 0, 0));
+
+    HudBuilder::build();
+
+    GameObject& root = GameObject::create("LevelLoader");
+    auto& loader = root.addComponent<LevelLoader>();
+    for (int i = 0; i < ArenaData::Count; ++i) {
+        ArenaData a = ArenaData::loadIndex(i);
+        loader.Enviornment.push_back(EnviornmnetInfo{arenaPrefab(a), a.sky});
+    }
+    loader.playerposition = &marker(root, "PlayerPosition", kPlayerSpawn.x, y, kPlayerSpawn.z, kPlayerSpawn.heading);
+    loader.airStrikePosition = &marker(root, "AirStrikePosition", 0, 40, 0, 0);
+
+    for (const VehicleData& d : catalog.garage)
+        loader.playercars.push_back(rolePrefab(d, Driver::Player, Tags::Player, AICarController::FollowType::Enemy));
+
+    const auto& derby = LevelData::derby();
+    for (const auto& l : derby) loader.levelsArray.push_back(killLevelPrefab(l, "DerbyLevel" + std::to_string(l.index), 0));
+    const auto& shooting = LevelData::shooting();
+    for (const auto& l : shooting)
+        loader.levelsArray_gun.push_back(killLevelPrefab(l, "ShootingLevel" + std::to_string(l.index), 1));
+    const auto& vs = LevelData::vs();
+    for (const auto& l : vs.levels) loader.Vs_levelsArray.push_back(vsLevelPrefab(l, vs, y));
+
+    for (int i = 0; i < LevelLoader::kFlagOpponentsMax; ++i) {
+        const VehicleData& d = catalog.garage[static_cast<size_t>(1 + 2 * i)];
+        Prefab p = rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Flag);
+        const auto& s = kFlagSpawns[i];
+        p.position = {s.x, VehicleFactory::rideHeight(d) + kDropClearance, s.z};
+        p.rotation = Quaternion::euler(0, s.heading, 0);
+        loader.EnemyFlagCars.push_back(p);
+    }
+    // VS vehicle numbers: the garage's order first, then the VS-only vehicles.
+    for (const auto* list : {&catalog.garage, &catalog.vs})
+        for (const VehicleData& d : *list)
+            loader.EnemyVSCars.push_back(rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Player));
+}

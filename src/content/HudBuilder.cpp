@@ -1,0 +1,190 @@
+#include "content/HudBuilder.h"
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Color.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/match/CounterScript.h"
+#include "game/match/FinalScene.h"
+#include "game/match/GamePlayHud.h"
+#include "game/state/Tags.h"
+
+using engine::GameObject;
+
+namespace {
+
+GameObject& element(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+                    bool active = true) {
+    GameObject& obj = GameObject::create(name, &parent.transform());
+    auto& rect = obj.addComponent<engine::RectTransform>();
+    rect.anchoredPosition = {x, y};
+    rect.sizeDelta = {w, h};
+    if (!active) obj.setActive(false);
+    return obj;
+}
+
+engine::Text& text(const std::string& name, GameObject& parent, float x, float y, const std::string& label,
+                   float size = 24) {
+    GameObject& obj = element(name, parent, x, y, 300, 40);
+    auto& t = obj.addComponent<engine::Text>();
+    t.text = label;
+    t.fontSize = size;
+    return t;
+}
+
+engine::Image& image(const std::string& name, GameObject& parent, float x, float y, float w, float h,
+                     engine::Color color = engine::Color::white()) {
+    GameObject& obj = element(name, parent, x, y, w, h);
+    auto& img = obj.addComponent<engine::Image>();
+    img.color = color;
+    return img;
+}
+
+GameObject& panel(const std::string& name, GameObject& parent) {
+    GameObject& obj = element(name, parent, 0, 0, 1280, 720, false);
+    obj.addComponent<engine::Image>().color = engine::Color(0, 0, 0, 0.6f);
+    return obj;
+}
+
+// A button whose press calls the HUD's operation by name, as a scene file binds it.
+GameObject& button(const std::string& name, GameObject& parent, float x, float y, GamePlayHud& hud,
+                   const std::string& operation, bool active = true) {
+    GameObject& obj = element(name, parent, x, y, 160, 60, active);
+    obj.addComponent<engine::Image>();
+    auto& b = obj.addComponent<engine::Button>();
+    engine::Ref<GamePlayHud> target(hud);
+    b.addListener([target, operation] {
+        if (GamePlayHud* h = target.get()) h->callOperation(operation);
+    });
+    return obj;
+}
+
+void leaveButtons(GameObject& parent, GamePlayHud& hud, bool withNext) {
+    button("RestartButton", parent, -200, -200, hud, "OnRestartPressed");
+    button("HomeButton", parent, 0, -200, hud, "OnHomePressed");
+    if (withNext) button("NextButton", parent, 200, -200, hud, "OnNextPressed");
+}
+
+GameObject& completePanel(const std::string& name, GameObject& canvas, GamePlayHud& hud) {
+    GameObject& p = panel(name, canvas);
+    text("Title", p, 0, 250, "LEVEL COMPLETE", 48);
+    auto& coins = text("CoinText", p, 0, 100, "0", 40);
+    auto& counter = p.addComponent<CounterScript>();
+    counter.gamePlay = &hud;
+    counter.CoinText = &coins;
+    leaveButtons(p, hud, true);
+    return p;
+}
+
+LevelCompleteRefrences resultRow(int i, GameObject& parent) {
+    GameObject& row = element("Row" + std::to_string(i + 1), parent, 0, 180 - 50.0f * i, 600, 44, false);
+    LevelCompleteRefrences r;
+    r.rowObject = &row;
+    r.EnemyNameText = &text("NameText", row, -150, 0, "");
+    r.FlagCountText = &text("FlagCountText", row, 150, 0, "0");
+    return r;
+}
+
+} // namespace
+
+GameObject& HudBuilder::build() {
+    GameObject& canvas = GameObject::create("Canvas");
+    canvas.setTag(Tags::Menu);
+    canvas.addComponent<engine::RectTransform>().sizeDelta = {1280, 720};
+    canvas.addComponent<engine::AudioSource>();
+    GamePlayHud& hud = canvas.addComponent<GamePlayHud>();
+
+    // Always on screen
+    engine::Image& health = image("HealthBar", canvas, -440, 320, 360, 24, engine::Color::green());
+    hud.HealthBar = &health.gameObject();
+    engine::Image& overlay = image("DamageOverlay", canvas, 0, 0, 1280, 720, engine::Color(1, 1, 1, 0));
+    hud.HelathEffect2D = &overlay;
+    GameObject& shieldOverlay = element("ShieldOverlay", canvas, 0, 0, 1280, 720, false);
+    shieldOverlay.addComponent<engine::Image>().color = engine::Color(0.3f, 0.6f, 1, 0.3f);
+    hud.ShieldEffect2D = &shieldOverlay;
+    hud.GetHealthText = &text("LowHealthText", canvas, 0, 250, "Collect health!").gameObject();
+    hud.GetHealthText->setActive(false);
+    hud.StartText = &text("StartText", canvas, 0, 100, "START!", 64).gameObject();
+    hud.StartText->setActive(false);
+    hud.AirStrikeText = &text("AirStrikeText", canvas, 0, 200, "AIR STRIKE!");
+    hud.AirStrikeText->gameObject().setActive(false);
+
+    GameObject& timeObj = element("TimeObject", canvas, 0, 320, 200, 50, false);
+    hud.TimeObject = &timeObj;
+    hud.TimeText = &text("TimeText", timeObj, 0, 0, "00:00", 36);
+    GameObject& flagObj = element("FlagObject", canvas, 400, 320, 200, 50, false);
+    hud.FlagObject = &flagObj;
+    hud.FlagText = &text("FlagText", flagObj, 0, 0, "0", 36);
+
+    // Driving and weapon controls (hidden when the match ends)
+    GameObject& rocket = button("RocketButton", canvas, 520, -120, hud, "FireRocket", false);
+    hud.RocketButton = &rocket;
+    hud.rocketCountText = &text("RocketCountText", rocket, 0, -40, "0");
+    GameObject& shield = button("ShieldButton", canvas, 520, 0, hud, "ShieldActiveButton", false);
+    hud.ShieldButton = &shield;
+    hud.shieldCountText = &text("ShieldCountText", shield, 0, -40, "0");
+    GameObject& fireButton = button("FireButton", canvas, 520, -240, hud, "gun_fire");
+    GameObject& pauseButton = button("PauseButton", canvas, 580, 320, hud, "OnPausePressed");
+    GameObject& respawn = button("RespawnButton", canvas, 580, 240, hud, "RepawnPlayer");
+    hud.raceUiButtons = {&rocket, &shield, &fireButton, &pauseButton, &respawn};
+
+    // Panels
+    GameObject& pause = panel("PausePanel", canvas);
+    text("Title", pause, 0, 250, "PAUSED", 48);
+    button("ResumeButton", pause, 0, 0, hud, "OnResumePressed");
+    leaveButtons(pause, hud, false);
+    hud.PauseDialog = &pause;
+
+    GameObject& fail = panel("FailPanel", canvas);
+    text("Title", fail, 0, 250, "LEVEL FAILED", 48);
+    leaveButtons(fail, hud, false);
+    hud.LevelFail = &fail;
+
+    GameObject& objective = panel("ObjectivePanel", canvas);
+    text("Title", objective, 0, 250, "OBJECTIVE", 48);
+    button("CloseButton", objective, 0, -200, hud, "CloseObjectiveDialog");
+    hud.Objectivedialog = &objective;
+
+    hud.LevelCompleteDerby = &completePanel("CompleteDerbyPanel", canvas, hud);
+    hud.LevelCompleteShoot = &completePanel("CompleteShootPanel", canvas, hud);
+    GameObject& flagPanel = completePanel("CompleteFlagPanel", canvas, hud);
+    hud.LevelCompleteFlag = &flagPanel;
+    GameObject& results = element("Results", flagPanel, 0, 0, 600, 320);
+    hud.FlagWinRef1 = resultRow(0, results);
+    hud.FlagWinRef2 = resultRow(1, results);
+    hud.FlagWinRef3 = resultRow(2, results);
+    hud.FlagWinRef4 = resultRow(3, results);
+    hud.FlagWinRef5 = resultRow(4, results);
+    hud.FlagWinRef6 = resultRow(5, results);
+    hud.LevelCompleteVS = &completePanel("CompleteVSPanel", canvas, hud);
+
+    GameObject& reward = panel("RewardPanel", canvas);
+    hud.rewardAssignmentPanel = &reward;
+    hud.rewardImageRef = &image("RewardImage", reward, 0, 80, 200, 200);
+    hud.rewardValTextRef = &text("RewardValueText", reward, 0, -60, "0", 40);
+    GameObject& bar = element("GunPartsBar", reward, 0, -120, 400, 30);
+    bar.addComponent<engine::Image>().color = engine::Color(0.2f, 0.2f, 0.2f, 1);
+    engine::Image& fill = image("Fill", bar, 0, 0, 400, 30, engine::Color::green());
+    fill.fillAmount = 0;
+    hud.gunRewardForeground = &fill;
+    button("OkButton", reward, -120, -220, hud, "RewardPanelYessButton");
+    button("ContinueButton", reward, 120, -220, hud, "ShowLevelWinPanelAfterPartsShow");
+    hud.totalGunSprites = {"gun0", "gun1", "gun2"};
+
+    GameObject& rate = panel("RateUsPanel", canvas);
+    text("Title", rate, 0, 250, "Enjoying the game?", 40);
+    button("RateButton", rate, -120, -200, hud, "RateUs");
+    button("LaterButton", rate, 120, -200, hud, "RateUsLater");
+    hud.rateUs = &rate;
+
+    GameObject& finalScene = element("FinalCutScene", canvas, 0, 0, 1280, 720, false);
+    finalScene.addComponent<FinalScene>();
+    hud.FinalCutSceneObject = &finalScene;
+
+    return canvas;
+}

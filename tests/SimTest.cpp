@@ -1,0 +1,56 @@
+// `derby sim` end to end: a new player's first Derby match with the autopilot.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json sim(const std::string& args, const std::string& dataDir) {
+    fs::remove_all(dataDir);
+    std::string cmd = std::string(DERBY_BINARY) + " sim --quiet --data-dir " + dataDir + " " + args;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    return nlohmann::json::parse(out);
+}
+
+TEST(SimTest, SameSeedSameResultAndAWinPaysAndUnlocks) {
+    const std::string dir = (fs::temp_directory_path() / "derby-sim-test").string();
+    const std::string args = "--mode 0 --level 0 --autopilot --seed 1";
+    nlohmann::json a = sim(args, dir);
+    nlohmann::json b = sim(args, dir);
+    EXPECT_EQ(a.dump(), b.dump()) << "the same seed replays exactly";
+    ASSERT_TRUE(a.contains("hash"));
+    ASSERT_EQ(a["outcome"], "won") << a.dump();
+    EXPECT_EQ(a["coins"], 100);
+    EXPECT_EQ(a["kills"], 2);
+    EXPECT_EQ(a["keysChanged"]["LevelLockFormMode1"]["from"], 0);
+    EXPECT_EQ(a["keysChanged"]["LevelLockFormMode1"]["to"], 1);
+    EXPECT_EQ(a["keysChanged"]["Coins"]["to"], 100);
+
+    nlohmann::json lost = sim("--mode 0 --level 0 --autopilot --seed 2", dir);
+    EXPECT_EQ(lost["outcome"], "lost") << lost.dump();
+    EXPECT_EQ(lost["coins"], 0);
+    EXPECT_FALSE(lost["keysChanged"].contains("LevelLockFormMode1"));
+    fs::remove_all(dir);
+}
+
+TEST(SimTest, NeverHangsPastItsLimit) {
+    const std::string dir = (fs::temp_directory_path() / "derby-sim-limit").string();
+    nlohmann::json r = sim("--mode 0 --level 0 --seed 3 --limit 20", dir); // nobody drives the player
+    EXPECT_LE(r["gameSeconds"].get<double>(), 21.0);
+    fs::remove_all(dir);
+}
+
+} // namespace
