@@ -410,6 +410,22 @@ void Runtime::processRemovals() {
     }
 }
 
+// Stops a leaving component's routines (freeing those not running now) and its scheduled calls.
+void Runtime::releaseTimers(Component& c) {
+    if (c.routineCount_ > 0) {
+        stopAllRoutines(c);
+        for (auto& s : routines_)
+            if (s->owner == &c) {
+                s->owner = nullptr;
+                if (!s->running && s->top) {
+                    s->top.destroy();
+                    s->top = {};
+                }
+            }
+    }
+    cancelInvoke(c, nullptr);
+}
+
 void Runtime::removeComponentNow(Component& c) {
     GameObject& o = *c.owner_;
     if (c.enabledCalled_) {
@@ -417,15 +433,7 @@ void Runtime::removeComponentNow(Component& c) {
         c.onDisable();
     }
     if (c.awoken_) c.onDestroy();
-    if (c.routineCount_ > 0) {
-        stopAllRoutines(c);
-        for (auto& s : routines_)
-            if (s->owner == &c) {
-                s->owner = nullptr;
-                if (!s->running && s->top) { s->top.destroy(); s->top = {}; }
-            }
-    }
-    cancelInvoke(c, nullptr);
+    releaseTimers(c);
     for (ComponentList* l : {&all_, &fixedList_, &updateList_, &lateList_, &guiList_})
         for (auto& p : *l)
             if (p == &c) p = nullptr;
@@ -438,18 +446,7 @@ void Runtime::removeComponentNow(Component& c) {
 }
 
 void Runtime::removeObjectNow(GameObject& o) {
-    for (auto& up : o.components_) {
-        Component& c = *up;
-        if (c.routineCount_ > 0) {
-            stopAllRoutines(c);
-            for (auto& s : routines_)
-                if (s->owner == &c) {
-                    s->owner = nullptr;
-                    if (!s->running && s->top) { s->top.destroy(); s->top = {}; }
-                }
-        }
-        cancelInvoke(c, nullptr);
-    }
+    for (auto& up : o.components_) releaseTimers(*up);
     listsDirty_ = true; // lists drop the components in one pass, in compactLists
     if (o.tag_ != "Untagged") {
         std::string old = o.tag_;

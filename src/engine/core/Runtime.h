@@ -133,6 +133,7 @@ private:
     void processRemovals();
     void removeObjectNow(GameObject& obj);
     void removeComponentNow(Component& c);
+    void releaseTimers(Component& c);
     void doSceneChange();
     void awakeAndEnable(Component& c);
     void propagateActive(GameObject& obj, bool parentActive);
