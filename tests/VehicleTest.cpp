@@ -28,30 +28,30 @@ constexpr float kStep = 0.02f;
 constexpr float kWheelX = 0.85f, kWheelY = -0.3f, kWheelZ = 1.35f;
 constexpr float kBodyHalfHeight = 0.45f;
 
-struct CarSpec {
+struct CarBuild {
     Vector3 position{0, 1.0f, 0};
     bool withWheels = true;
     bool setFields = true; // false: the controller finds its wheels itself
     std::function<void(VehicleController&)> setup;
     std::function<void(GameObject& root)> extra;
 
-    CarSpec& at(Vector3 p) {
+    CarBuild& at(Vector3 p) {
         position = p;
         return *this;
     }
-    CarSpec& wheels(bool on) {
+    CarBuild& wheels(bool on) {
         withWheels = on;
         return *this;
     }
-    CarSpec& fields(bool on) {
+    CarBuild& fields(bool on) {
         setFields = on;
         return *this;
     }
-    CarSpec& with(std::function<void(VehicleController&)> f) {
+    CarBuild& with(std::function<void(VehicleController&)> f) {
         setup = std::move(f);
         return *this;
     }
-    CarSpec& build(std::function<void(GameObject&)> f) {
+    CarBuild& build(std::function<void(GameObject&)> f) {
         extra = std::move(f);
         return *this;
     }
@@ -91,16 +91,16 @@ struct World {
         return *out;
     }
 
-    Car car(const CarSpec& spec = {}) {
+    Car car(const CarBuild& build = {}) {
         Car c;
         rt.build([&] {
             GameObject& root = rt.createObject("Car");
-            root.transform().setPosition(spec.position);
+            root.transform().setPosition(build.position);
             c.body = &root.addComponent<Rigidbody>();
             c.body->setMass(1400);
             root.addComponent<BoxCollider>().setSize({1.8f, 2 * kBodyHalfHeight, 4.2f});
             c.vc = &root.addComponent<VehicleController>();
-            if (spec.withWheels) {
+            if (build.withWheels) {
                 struct W {
                     const char* name;
                     float x, z;
@@ -117,12 +117,12 @@ struct World {
                     wc.steer = w.z > 0;
                     wc.power = w.z < 0;
                     wc.handbrake = w.z < 0;
-                    if (spec.setFields) c.vc->*(w.field) = &wc;
+                    if (build.setFields) c.vc->*(w.field) = &wc;
                     c.wheels.push_back(&wc);
                 }
             }
-            if (spec.setup) spec.setup(*c.vc);
-            if (spec.extra) spec.extra(root);
+            if (build.setup) build.setup(*c.vc);
+            if (build.extra) build.extra(root);
             c.root = &root;
         });
         return c;
@@ -179,7 +179,7 @@ public:
 // Settled height of the test car, resting on its springs: what "on its wheels" means.
 float settledHeight(bool fast = true) {
     World w;
-    Car c = w.car(CarSpec().with([fast](VehicleController& vc) { vc.fastWheelRaycast = fast; }));
+    Car c = w.car(CarBuild().with([fast](VehicleController& vc) { vc.fastWheelRaycast = fast; }));
     w.seconds(3);
     return height(c);
 }
@@ -234,7 +234,7 @@ TEST(VehicleDrivingTest, ReachesAPlausibleTopSpeedAtFullThrottle) {
 // long as gearShiftTime.
 TEST(VehicleDrivingTest, ShiftsWithAShortWindowWithoutDrive) {
     World w;
-    Car c = w.car(CarSpec().with([](VehicleController& vc) { vc.gearShiftTime = 0.3f; }));
+    Car c = w.car(CarBuild().with([](VehicleController& vc) { vc.gearShiftTime = 0.3f; }));
     w.seconds(1);
     c.vc->gasInput = 1;
     ASSERT_TRUE(w.stepUntil(10, [&] { return c.vc->changingGear; }));
@@ -318,7 +318,7 @@ TEST(VehicleDrivingTest, SteersLessAtSpeed) {
 // maxReverseSpeed; the gas pedal does not drive it backwards.
 TEST(VehicleDrivingTest, BacksUpInReverseOnTheBrakePedal) {
     World w;
-    Car c = w.car(CarSpec().with([](VehicleController& vc) { vc.maxReverseSpeed = 30; }));
+    Car c = w.car(CarBuild().with([](VehicleController& vc) { vc.maxReverseSpeed = 30; }));
     w.seconds(1);
     c.vc->direction = -1;
     c.vc->brakeInput = 1;
@@ -384,7 +384,7 @@ TEST(VehicleDrivingTest, DownforcePressesTheCarDownAtSpeed) {
     for (const Case& tc : {Case{0, 0}, Case{10, 10 * 27.78f * 27.78f / (4 * 30 * 1400.0f)}}) {
         SCOPED_TRACE(tc.downforce);
         World w;
-        Car c = w.car(CarSpec().with([&](VehicleController& vc) { vc.downforce = tc.downforce; }));
+        Car c = w.car(CarBuild().with([&](VehicleController& vc) { vc.downforce = tc.downforce; }));
         w.seconds(2);
         const float rest = height(c);
         accelerateTo(w, c, 100);
@@ -465,7 +465,7 @@ TEST(VehicleBoostTest, FiresOnlyWhenEveryConditionHolds) {
         SCOPED_TRACE(tc.name);
         World w;
         std::vector<bool> heard;
-        Car c = w.car(CarSpec().with([&](VehicleController& vc) {
+        Car c = w.car(CarBuild().with([&](VehicleController& vc) {
             vc.useNoS = tc.useNoS;
             vc.maxNoS = 300;
             vc.NoSRegeneration = tc.regeneration;
@@ -508,7 +508,7 @@ TEST(VehicleBoostTest, FiresOnlyWhenEveryConditionHolds) {
 TEST(VehicleBoostTest, PushesHarderUntilTheReserveRunsDryThenRegenerates) {
     auto run = [](bool boost, float seconds) {
         auto w = std::make_unique<World>();
-        Car c = w->car(CarSpec().with([](VehicleController& vc) {
+        Car c = w->car(CarBuild().with([](VehicleController& vc) {
             vc.NoS = 30;
             vc.maxNoS = 40;
         }));
@@ -521,7 +521,7 @@ TEST(VehicleBoostTest, PushesHarderUntilTheReserveRunsDryThenRegenerates) {
     EXPECT_GT(run(true, 0.4f), run(false, 0.4f) + 0.3f);
 
     World w;
-    Car c = w.car(CarSpec().with([](VehicleController& vc) {
+    Car c = w.car(CarBuild().with([](VehicleController& vc) {
         vc.NoS = 30;
         vc.maxNoS = 40;
     }));
@@ -556,7 +556,7 @@ TEST(VehicleCollisionTest, HookReplacesTheOwnHandling) {
         float hookSpeed = 0;
         std::vector<Vector3> sparksAt;
         std::vector<float> soundsAt;
-        Car c = w.car(CarSpec().with([&](VehicleController& vc) {
+        Car c = w.car(CarBuild().with([&](VehicleController& vc) {
             if (tc.hook)
                 vc.collisionHook = [&](VehicleController& self, const Collision& col) {
                     ++hooked;
@@ -600,7 +600,7 @@ TEST(VehicleCollisionTest, ForwardsTriggersToTheHook) {
     World w;
     GameObject& gate = w.staticBox("Gate", {0, 0.5f, 12}, {8, 1.0f, 2}, true);
     std::vector<int> phases;
-    Car c = w.car(CarSpec().with([&](VehicleController& vc) {
+    Car c = w.car(CarBuild().with([&](VehicleController& vc) {
         vc.triggerHook = [&](VehicleController&, Collider& other, int phase) {
             EXPECT_EQ(&other.gameObject(), &gate);
             phases.push_back(phase);
@@ -641,7 +641,7 @@ TEST(VehicleRaycastTest, NearbyRaycasterMatchesTheWorldRaycaster) {
             World w;
             w.staticBox("Sensor", {0, 0.2f, 0}, {6, 0.4f, 8}, true); // under the car: not a floor
             for (float z : {8.0f, 14.0f}) w.staticBox("Bump", {0, 0.05f, z}, {8, 0.1f, 1});
-            Car c = w.car(CarSpec().with([fast](VehicleController& vc) { vc.fastWheelRaycast = fast; }));
+            Car c = w.car(CarBuild().with([fast](VehicleController& vc) { vc.fastWheelRaycast = fast; }));
             w.seconds(3);
             r.settled = height(c);
             r.overBumps = r.settled;
@@ -658,7 +658,7 @@ TEST(VehicleRaycastTest, NearbyRaycasterMatchesTheWorldRaycaster) {
             World w;
             w.staticBox("Platform", {0, 0.25f, 0}, {6, 0.5f, 8});
             Car c = w.car(
-                CarSpec().at(Vector3{0, 1.6f, 0}).with([fast](VehicleController& vc) { vc.fastWheelRaycast = fast; }));
+                CarBuild().at(Vector3{0, 1.6f, 0}).with([fast](VehicleController& vc) { vc.fastWheelRaycast = fast; }));
             w.seconds(3);
             r.onPlatform = height(c);
         }
@@ -682,7 +682,7 @@ TEST(VehicleSetupTest, FindsItsWheelsByNameOrByPosition) {
     for (bool renamed : {false, true}) {
         SCOPED_TRACE(renamed ? "by position" : "by name");
         World w;
-        Car c = w.car(CarSpec().fields(false).build([renamed](GameObject& root) {
+        Car c = w.car(CarBuild().fields(false).build([renamed](GameObject& root) {
             if (!renamed) return;
             // Unnamed and out of order: RR, FL, RL, FR.
             std::vector<Transform*> kids = root.transform().children();
@@ -723,7 +723,7 @@ TEST(VehicleSetupTest, WithoutWheelsItIsASlidingBox) {
     World w;
     w.staticBox("Wall", {0, 1, 15}, {10, 2, 1});
     int hooked = 0;
-    Car c = w.car(CarSpec().at(Vector3{0, 0.46f, 0}).wheels(false).with([&](VehicleController& vc) {
+    Car c = w.car(CarBuild().at(Vector3{0, 0.46f, 0}).wheels(false).with([&](VehicleController& vc) {
         vc.collisionHook = [&](VehicleController&, const Collision& col) {
             if (col.gameObject().name() == "Wall") ++hooked;
         };
@@ -764,7 +764,7 @@ TEST(VehicleSetupTest, CleansUpWhicheverGoesFirst) {
     {
         World w;
         Car a = w.car();
-        Car b = w.car(CarSpec().at(Vector3{10, 1, 0}));
+        Car b = w.car(CarBuild().at(Vector3{10, 1, 0}));
         w.seconds(0.5);
         destroy(*a.root);
         w.seconds(0.5);
@@ -772,7 +772,7 @@ TEST(VehicleSetupTest, CleansUpWhicheverGoesFirst) {
         b.vc->gasInput = 1;
         w.seconds(0.5);
         EXPECT_EQ(b.vc->rigidbody(), nullptr);
-        Car d = w.car(CarSpec().at(Vector3{-10, 1, 0}));
+        Car d = w.car(CarBuild().at(Vector3{-10, 1, 0}));
         d.vc->gasInput = 1;
         w.seconds(1);
         EXPECT_GT(d.vc->speed, 5.0f) << "a new car drives among the remains";
@@ -797,7 +797,7 @@ TEST(VehicleSetupTest, CleansUpWhicheverGoesFirst) {
 TEST(VehicleReadingsTest, WheelModelsFollowAndReadingsRise) {
     World w;
     std::vector<GameObject*> models;
-    Car c = w.car(CarSpec().build([&](GameObject& root) {
+    Car c = w.car(CarBuild().build([&](GameObject& root) {
         auto* vc = root.getComponent<VehicleController>();
         for (auto* field : {&vc->FrontLeftWheelCollider, &vc->FrontRightWheelCollider, &vc->RearLeftWheelCollider,
                             &vc->RearRightWheelCollider}) {
@@ -871,7 +871,7 @@ TEST(VehicleDamageTest, DentsTheBodyMeshNearTheContactsCapped) {
         w.rt.build([&] { elsewhere.addComponent<MeshFilter>().mesh = body; });
         std::vector<Vector3> contactsLocal; // in the car's axes when hit
         Car c =
-            w.car(CarSpec()
+            w.car(CarBuild()
                       .with([&](VehicleController& vc) {
                           vc.useDamage = tc.useDamage;
                           if (tc.hookRepeats > 0)

@@ -18,14 +18,14 @@ using nlohmann::json;
 
 namespace {
 
-struct Spec {
+struct CommandForm {
     int minArgs, maxArgs;
     const char* usage;
 };
 
 // Command table: argument counts and what a line must look like.
-const std::map<std::string, Spec>& specs() {
-    static const std::map<std::string, Spec> s = {
+const std::map<std::string, CommandForm>& commandForms() {
+    static const std::map<std::string, CommandForm> s = {
         {"set-key", {2, 2, "set-key KEY INTEGER"}},
         {"expect-key", {2, 2, "expect-key KEY INTEGER"}},
         {"start", {0, 0, "start"}},
@@ -138,25 +138,25 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
         auto tokens = tokenize(line, &open);
         if (open) return fail("unterminated quote");
         if (tokens.empty()) continue;
-        auto it = specs().find(tokens[0]);
-        if (it == specs().end()) return fail("unknown command '" + tokens[0] + "'; expected one of the commands in 'derby --help'");
-        const Spec& spec = it->second;
+        auto it = commandForms().find(tokens[0]);
+        if (it == commandForms().end()) return fail("unknown command '" + tokens[0] + "'; expected one of the commands in 'derby --help'");
+        const CommandForm& form = it->second;
         int argc = static_cast<int>(tokens.size()) - 1;
-        if (argc < spec.minArgs || argc > spec.maxArgs) return fail("expected: " + std::string(spec.usage));
+        if (argc < form.minArgs || argc > form.maxArgs) return fail("expected: " + std::string(form.usage));
         const std::string& cmd = tokens[0];
         std::string a, b;
         if ((cmd == "set-key" || cmd == "expect-key") && !isInteger(tokens[2]))
-            return fail("expected a 32-bit integer value, got '" + tokens[2] + "' (" + spec.usage + ")");
+            return fail("expected a 32-bit integer value, got '" + tokens[2] + "' (" + form.usage + ")");
         if ((cmd == "wait" || cmd == "timescale") && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0))
-            return fail("expected a number of at least 0, got '" + tokens[1] + "' (" + spec.usage + ")");
+            return fail("expected a number of at least 0, got '" + tokens[1] + "' (" + form.usage + ")");
         if (cmd == "wait" && std::strtod(tokens[1].c_str(), nullptr) > 36000)
-            return fail("expected at most 36000 seconds (" + std::string(spec.usage) + ")");
+            return fail("expected at most 36000 seconds (" + std::string(form.usage) + ")");
         if (cmd == "frames" && (!isInteger(tokens[1]) || std::atoi(tokens[1].c_str()) < 0))
             return fail("expected a frame count of at least 0, got '" + tokens[1] + "'");
         if ((cmd == "expect" || cmd == "call") && !splitDotted(tokens[1], a, b))
-            return fail("expected OWNER.NAME, got '" + tokens[1] + "' (" + spec.usage + ")");
+            return fail("expected OWNER.NAME, got '" + tokens[1] + "' (" + form.usage + ")");
         if (cmd == "damage" && !isNumber(tokens[2]))
-            return fail("expected a number of health points, got '" + tokens[2] + "' (" + spec.usage + ")");
+            return fail("expected a number of health points, got '" + tokens[2] + "' (" + form.usage + ")");
         if (cmd == "expect-active" && tokens[2] != "true" && tokens[2] != "false")
             return fail("expected true or false, got '" + tokens[2] + "'");
         Command c;
