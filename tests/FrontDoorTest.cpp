@@ -133,10 +133,10 @@ TEST_F(FrontDoorTest, SecondGameOnTheSameFolderIsToldItIsBusy) {
     EXPECT_FALSE(again->recoveredFromDamage());
 }
 
-TEST_F(FrontDoorTest, HeadlessPlayStartsAndEntersAMatch) {
-    ProcResult r = runDerby("play --quiet --data-dir " + data);
+TEST_F(FrontDoorTest, HeadlessPlayRunsADemoMatchAndPrintsItsResult) {
+    ProcResult r = runDerby("play --headless --quiet --data-dir " + data);
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("\"scene\":\"GamePlayNew\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"outcome\":"), std::string::npos) << r.out;
 }
 
 } // namespace

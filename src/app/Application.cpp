@@ -4,6 +4,7 @@
 #include "content/SceneCatalog.h"
 #include "engine/core/Log.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioBackend.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Random.h"
@@ -55,7 +56,16 @@ bool Application::init(const AppOptions& options, std::string* error) {
     // Order matters: the crowd steps after physics so agents read this step's poses.
     runtime_->addSystem<PhysicsWorld>();
     runtime_->addSystem<NavSystem>();
-    runtime_->addSystem<AudioSystem>();
+    if (options.deviceAudio) {
+        std::string audioError;
+        if (auto device = SdlAudioBackend::open(&audioError)) runtime_->addSystem<AudioSystem>(std::move(device));
+        else {
+            Log::warning("No sound device (" + audioError + "); playing silently");
+            runtime_->addSystem<AudioSystem>();
+        }
+    } else {
+        runtime_->addSystem<AudioSystem>();
+    }
     SceneCatalog::registerAll(*runtime_);
     return true;
 }

@@ -11,6 +11,7 @@ struct AppOptions {
     uint64_t seed = 1;
     float frameDelta = 1.0f / 60.0f;
     bool logToStderr = true;
+    bool deviceAudio = false; // an SDL audio device instead of the silent recorder
 };
 
 // One running game: data folder, log file, saved keys, settings, runtime and scenes.

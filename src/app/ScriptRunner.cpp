@@ -9,6 +9,7 @@
 
 #include "app/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
 #include "game/state/Constant.h"
@@ -41,6 +42,8 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"click", {1, 1, "click OBJECT/PATH"}},
         {"call", {1, 16, "call TYPE.OPERATION [ARGS...]"}},
         {"damage", {2, 2, "damage TAG|OBJECT/PATH AMOUNT"}},
+        {"screenshot", {1, 1, "screenshot FILE.png"}},
+        {"key", {2, 2, "key NAME down|up"}},
     };
     return s;
 }
@@ -87,7 +90,9 @@ const char* ScriptRunner::helpText() {
            "  expect-active PATH BOOL      fail unless the object is (not) active\n"
            "  click OBJECT/PATH            press the button on that object\n"
            "  call TYPE.OPERATION ARGS...  call a public operation of a component\n"
-           "  damage TAG|PATH AMOUNT       hurt a vehicle through its health component\n";
+           "  damage TAG|PATH AMOUNT       hurt a vehicle through its health component\n"
+           "  key NAME down|up             hold or release a key (\"up\", \"w\", \"space\")\n"
+           "  screenshot FILE.png          save the window's picture (script --window only)\n";
 }
 
 std::vector<std::string> ScriptRunner::tokenize(const std::string& line, bool* unterminated) {
@@ -157,6 +162,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
             return fail("expected OWNER.NAME, got '" + tokens[1] + "' (" + form.usage + ")");
         if (cmd == "damage" && !isNumber(tokens[2]))
             return fail("expected a number of health points, got '" + tokens[2] + "' (" + form.usage + ")");
+        if (cmd == "key" && tokens[2] != "down" && tokens[2] != "up")
+            return fail("expected down or up, got '" + tokens[2] + "'");
         if (cmd == "expect-active" && tokens[2] != "true" && tokens[2] != "false")
             return fail("expected true or false, got '" + tokens[2] + "'");
         Command c;
@@ -182,6 +189,8 @@ bool ScriptRunner::parseFile(const std::string& path, std::vector<Command>& out,
 struct ScriptRunner::Impl {
     Application& app;
     std::ostream& out;
+    std::function<void(float)> windowFrame;
+    std::function<bool(const std::string&)> windowShot;
     std::vector<std::string> logLines;
     int sink = 0;
 
@@ -253,9 +262,31 @@ struct ScriptRunner::Impl {
             }
             rt().loadSceneNow(a[0]);
         } else if (c.name == "wait") {
-            rt().advance(std::strtod(a[0].c_str(), nullptr));
+            double s = std::strtod(a[0].c_str(), nullptr);
+            if (windowFrame) {
+                int n = static_cast<int>(std::llround(s / rt().frameDelta()));
+                for (int i = 0; i < n; ++i) windowFrame(rt().frameDelta());
+            } else {
+                rt().advance(s);
+            }
         } else if (c.name == "frames") {
-            rt().runFrames(std::atoi(a[0].c_str()));
+            int n = std::atoi(a[0].c_str());
+            if (windowFrame) {
+                for (int i = 0; i < n; ++i) windowFrame(rt().frameDelta());
+            } else {
+                rt().runFrames(n);
+            }
+        } else if (c.name == "key") {
+            Input::setKeyForTests(a[0], a[1] == "down");
+        } else if (c.name == "screenshot") {
+            if (!windowShot) {
+                result["error"] = "screenshot needs a window: run derby script --window";
+                return false;
+            }
+            if (!windowShot(a[0])) {
+                result["error"] = "could not write " + a[0];
+                return false;
+            }
         } else if (c.name == "timescale") {
             Time::setTimeScale(std::strtof(a[0].c_str(), nullptr));
         } else if (c.name == "expect-scene") {
@@ -328,6 +359,11 @@ struct ScriptRunner::Impl {
 };
 
 ScriptRunner::ScriptRunner(Application& app, std::ostream& out) : impl_(new Impl(app, out)) {}
+
+void ScriptRunner::useWindow(std::function<void(float)> frame, std::function<bool(const std::string&)> screenshot) {
+    impl_->windowFrame = std::move(frame);
+    impl_->windowShot = std::move(screenshot);
+}
 ScriptRunner::~ScriptRunner() { delete impl_; }
 
 int ScriptRunner::run(const std::vector<Command>& commands) {

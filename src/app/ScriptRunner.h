@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ public:
     // Captures log lines from construction on; `app` need not be initialised yet.
     ScriptRunner(Application& app, std::ostream& out);
     ~ScriptRunner();
+    // In a window, frames go through the window's loop and screenshots can be taken.
+    void useWindow(std::function<void(float dt)> frame, std::function<bool(const std::string&)> screenshot);
     // Returns the process exit code: 0 all passed, 1 an expectation failed.
     int run(const std::vector<Command>& commands);
 

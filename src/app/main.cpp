@@ -7,7 +7,9 @@
 
 #include "app/Application.h"
 #include "app/ScriptRunner.h"
+#include "app/Settings.h"
 #include "app/SimRunner.h"
+#include "app/WindowHost.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 
@@ -17,8 +19,9 @@ const char* kUsage =
     "derby - a demolition-derby vehicle-combat game\n"
     "\n"
     "Usage:\n"
-    "  derby [play] [OPTIONS]        start the game (headless demo until the window build lands)\n"
-    "  derby script FILE [OPTIONS]   run an automation script headless; JSON lines out,\n"
+    "  derby [play] [OPTIONS]        start the game in a window (a headless demo match without\n"
+    "                                a display, or with --headless)\n"
+    "  derby script FILE [OPTIONS]   run an automation script (headless, or --window); JSON lines out,\n"
     "                                exit 1 on a failed expectation, 2 on a bad script\n"
     "  derby sim [SIM OPTIONS]       one match headless to its end; prints one JSON result line\n"
     "                                (outcome, game seconds, kills, coins, keys changed, hash)\n"
@@ -29,6 +32,8 @@ const char* kUsage =
     "                   or ~/.local/share/derby)\n"
     "  --seed N         seed of the game's random generator (default 1)\n"
     "  --quiet          no log lines on stderr (the log file still gets them)\n"
+    "  --window         (script) run in a window: frames are drawn, screenshot works\n"
+    "  --headless       (play) no window even when a display is there\n"
     "\n"
     "Sim options (unset ones come from the saved keys):\n"
     "  --mode M         0 Derby, 1 Shooting, 2 Flag, 3 VS\n"
@@ -44,6 +49,8 @@ struct Cli {
     std::vector<std::string> positional;
     AppOptions options;
     SimRunner::Options sim;
+    bool window = false;
+    bool headless = false;
 };
 
 bool parseInt(const char* v, int& out) {
@@ -83,6 +90,10 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
             }
         } else if (a == "--quiet") {
             cli.options.logToStderr = false;
+        } else if (a == "--window") {
+            cli.window = true;
+        } else if (a == "--headless") {
+            cli.headless = true;
         } else if (a == "--autopilot") {
             cli.sim.autopilot = true;
         } else if (a == "--mode" || a == "--level" || a == "--vehicle" || a == "--arena" || a == "--limit") {
@@ -119,16 +130,28 @@ int runScript(const Cli& cli) {
         std::cerr << "derby script: " << error << "\n";
         return 2;
     }
+    WindowHost host; // outlives the application: its systems draw into this window
     Application app;
     ScriptRunner runner(app, std::cout); // before init, so expect-log sees the start-up lines
-    if (!app.init(cli.options, &error)) {
+    AppOptions options = cli.options;
+    options.deviceAudio = cli.window;
+    if (!app.init(options, &error)) {
         std::cerr << "derby: " << error << "\n";
         return 3;
+    }
+    if (cli.window) {
+        Settings settings;
+        if (!settings.load(app.dataDir(), &error)) std::cerr << "derby: " << error << " (using defaults)\n";
+        if (!host.open(app, settings, false, &error)) {
+            std::cerr << "derby: " << error << "\n";
+            return 3;
+        }
+        runner.useWindow([&host](float dt) { host.frame(dt); }, [&host](const std::string& p) { return host.screenshot(p); });
     }
     return runner.run(commands);
 }
 
-// Without a window: start as a player would, press Play on the start screen, enter the match.
+// Without a window: one match of the saved set-up with the autopilot, its result printed.
 int runHeadlessDemo(const Cli& cli) {
     Application app;
     std::string error;
@@ -136,17 +159,11 @@ int runHeadlessDemo(const Cli& cli) {
         std::cerr << "derby: " << error << "\n";
         return 3;
     }
-    auto& rt = app.runtime();
-    app.start();
-    rt.advance(0.5);
-    std::string menu = rt.activeScene();
-    if (auto* o = rt.find("Canvas/TitlePanel/PlayButton"))
-        if (auto* b = o->getComponent<engine::Button>()) b->press();
-    rt.advance(6.0);
-    nlohmann::json out = {{"demo", "headless"}, {"menu", menu}, {"scene", rt.activeScene()},
-                          {"gameSeconds", engine::Time::time()}, {"dataDir", app.dataDir()}};
-    std::cout << out.dump() << std::endl;
-    return rt.activeScene() == "GamePlayNew" ? 0 : 1;
+    SimRunner::Options sim = cli.sim;
+    sim.autopilot = true;
+    std::cerr << "derby: no display; playing a headless demo match with the autopilot\n";
+    std::cout << SimRunner::run(app, sim).json << std::endl;
+    return 0;
 }
 
 } // namespace
@@ -163,7 +180,30 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (cli.command == "script") return runScript(cli);
-    if (cli.command == "play") return runHeadlessDemo(cli);
+    if (cli.command == "play") {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        bool haveDisplay = (display && *display) || (wayland && *wayland);
+        if (cli.headless || !haveDisplay) return runHeadlessDemo(cli);
+        WindowHost host; // outlives the application: its systems draw into this window
+        Application app;
+        AppOptions options = cli.options;
+        options.deviceAudio = true;
+        if (!app.init(options, &error)) {
+            std::cerr << "derby: " << error << "\n";
+            return 3;
+        }
+        Settings settings;
+        if (!settings.load(app.dataDir(), &error)) std::cerr << "derby: " << error << " (using defaults)\n";
+        if (!host.open(app, settings, false, &error)) {
+            std::cerr << "derby: " << error << "; starting the headless demo\n";
+            return runHeadlessDemo(cli);
+        }
+        app.start();
+        int rc = host.runUntilClosed();
+        if (!settings.save(app.dataDir(), &error)) std::cerr << "derby: " << error << "\n";
+        return rc;
+    }
     if (cli.command == "sim") {
         if (cli.sim.mode && *cli.sim.mode > 3) {
             std::cerr << "derby sim: --mode expects 0 to 3\n";

@@ -1,5 +1,11 @@
 #include "content/GameplaySceneBuilder.h"
 
+#include "engine/audio/AudioListener.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/render/Camera.h"
+#include "engine/vehicle/FollowCamera.h"
+#include "game/utilities/CameraFollowsPlayer.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -185,6 +191,10 @@ void GameplaySceneBuilder::build() {
     GameObject& camera = GameObject::create("MainCamera");
     camera.setTag(Tags::MainCamera);
     camera.transform().setPositionAndRotation({0, 12, -48}, Quaternion::euler(15, 0, 0));
+    camera.addComponent<Camera>().farClip = 600;
+    camera.addComponent<AudioListener>();
+    camera.addComponent<FollowCamera>().obstacleLayers = ~layerBit(VehicleFactory::kVehicleLayer);
+    camera.addComponent<CameraFollowsPlayer>();
 
     HudBuilder::build();
 

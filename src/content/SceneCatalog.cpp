@@ -3,6 +3,9 @@
 #include "engine/core/Engine.h"
 #include "content/GameplaySceneBuilder.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
 #include "game/menu/StartScreen.h"
 #include "game/state/GameState.h"
@@ -21,16 +24,39 @@ void buildStartup() {
     SoundManager::createOn(GameObject::create("SoundManager"));
 }
 
+// A canvas element: a rect (anchored at the centre unless told) with an image and/or text.
+GameObject& element(GameObject& parent, const std::string& name, Vector2 pos, Vector2 size, Color fill,
+                    const std::string& label = "", float fontSize = 28) {
+    GameObject& o = child(parent, name);
+    auto& rect = o.addComponent<RectTransform>();
+    rect.anchoredPosition = pos;
+    rect.sizeDelta = size;
+    if (fill.a > 0) o.addComponent<Image>().color = fill;
+    if (!label.empty()) {
+        auto& t = o.addComponent<Text>();
+        t.text = label;
+        t.fontSize = fontSize;
+    }
+    return o;
+}
+
 void buildMainMenu() {
     GameObject& canvas = GameObject::create("Canvas");
     canvas.setTag(Tags::Menu);
-    GameObject& title = child(canvas, "TitlePanel");
+    auto& full = canvas.addComponent<RectTransform>();
+    full.anchorMin = {0, 0};
+    full.anchorMax = {1, 1};
+    full.sizeDelta = {0, 0};
+    GameObject& title = element(canvas, "TitlePanel", {0, 0}, {1280, 720}, {0.06f, 0.07f, 0.1f, 0.85f});
     title.addComponent<MainMenuHandler>();
-    GameObject& loading = child(canvas, "LoadingPanel");
+    element(title, "Title", {0, 200}, {900, 90}, Color::clear(), "DEMOLITION DERBY", 64);
+    element(title, "Hint", {0, 120}, {900, 40}, Color::clear(), "Ram them, wreck them, be the last one driving", 24);
+    GameObject& loading = element(canvas, "LoadingPanel", {0, 0}, {1280, 720}, {0, 0, 0, 0.9f}, "LOADING...", 48);
     loading.setActive(false);
     auto& screen = title.addComponent<StartScreen>();
     screen.loadingPanel = &loading;
-    auto& play = child(title, "PlayButton").addComponent<Button>();
+    GameObject& playObject = element(title, "PlayButton", {0, -80}, {320, 90}, {0.85f, 0.45f, 0.1f, 1}, "PLAY", 40);
+    auto& play = playObject.addComponent<Button>();
     play.addListener([ref = Ref<StartScreen>(screen)] {
         if (ref) ref->Play();
     });

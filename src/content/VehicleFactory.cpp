@@ -11,7 +11,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelCollider.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/audio/VehicleSounds.h"
 #include "game/state/Tags.h"
+#include "game/vehicles/PlayerDriver.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/CarCrashRules.h"
 #include "game/vehicles/EnemyDamage.h"
@@ -129,6 +132,7 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
               {0.1f, 0.1f, 0.1f, 1});
     wreck.setActive(false);
     GameObject& smoke = child(root, "Smoke", {0, hb * 0.5f, l * 0.4f});
+    smoke.addComponent<ParticleSystem>().applyPreset(ParticleSystem::Preset::Smoke);
     smoke.setActive(false);
 
     GameObject& bar = visualBox(root, "HealthBar", {1.6f, 0.15f, 1.0f}, {0, h + 0.8f, 0}, {0.1f, 0.9f, 0.2f, 1});
@@ -178,6 +182,8 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     trigger.setTrigger(true);
     field.addComponent<forceOnEnemyCarTrigger>().carController = &vc;
 
+    root.addComponent<VehicleSounds>();
+    if (driver == Driver::Player) root.addComponent<PlayerDriver>();
     if (driver == Driver::AI) root.addComponent<AICarController>().obstacleLayers = ~layerBit(kVehicleLayer);
     setLayerRecursively(root, kVehicleLayer);
 }

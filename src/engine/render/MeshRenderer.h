@@ -1,8 +1,12 @@
 #pragma once
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/ui/Color.h"
 
 namespace engine {
+
+class SkinTexture;
 
 // Draws its object's MeshFilter with a material colour (nothing happens headless).
 class MeshRenderer : public Component {
@@ -10,6 +14,10 @@ class MeshRenderer : public Component {
 public:
     Color color = Color::white();
     bool castShadows = true;
+    // Optional texture, multiplied by `color` (white shows it as made), sampled at the
+    // mesh's uvs shifted by the offset (wrapping).
+    std::shared_ptr<SkinTexture> texture;
+    float textureOffsetX = 0, textureOffsetY = 0;
 };
 
 } // namespace engine

@@ -1,0 +1,83 @@
+#include "app/WindowHost.h"
+
+#include <chrono>
+
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/ui/CanvasRenderer.h"
+
+using namespace engine;
+
+struct WindowHost::Impl {
+    Application* app = nullptr;
+    std::unique_ptr<Window> window;
+    RenderSystem* render = nullptr;
+    CanvasRenderer* canvas = nullptr;
+};
+
+WindowHost::WindowHost() : impl_(std::make_unique<Impl>()) {}
+
+WindowHost::~WindowHost() { Input::closeGamepads(); }
+
+bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::string* error) {
+    Window::Settings ws;
+    ws.title = "Demolition Derby";
+    ws.width = s.width;
+    ws.height = s.height;
+    ws.vsync = s.vsync;
+    ws.fullscreen = s.fullscreen;
+    ws.hidden = hidden;
+    impl_->window = std::make_unique<Window>(ws);
+    if (!impl_->window->ok()) {
+        *error = "cannot open a window: " + impl_->window->error();
+        return false;
+    }
+    impl_->app = &app;
+    Runtime& rt = app.runtime();
+    impl_->render = &rt.addSystem<RenderSystem>(*impl_->window, s.quality);
+    if (!impl_->render->ok()) {
+        *error = "cannot start the renderer";
+        return false;
+    }
+    impl_->canvas = &rt.addSystem<CanvasRenderer>(impl_->window->nativeWindow(), impl_->window->nativeContext());
+    Input::openGamepads();
+    impl_->window->addEventListener([this](const void* e) {
+        Input::handleEvent(e);
+        impl_->canvas->handleEvent(e);
+    });
+    return true;
+}
+
+void WindowHost::frame(float dt, bool present) {
+    Input::beginFrame();
+    impl_->window->pollEvents();
+    impl_->app->runtime().frame(dt);
+    impl_->canvas->present();
+    if (present) impl_->window->swap();
+}
+
+bool WindowHost::screenshot(const std::string& path) {
+    // Draw a fresh frame and read it before it is shown.
+    frame(impl_->app->runtime().frameDelta(), false);
+    bool ok = impl_->render->screenshot(path);
+    impl_->window->swap();
+    return ok;
+}
+
+bool WindowHost::closed() const { return impl_->window->shouldClose(); }
+
+int WindowHost::runUntilClosed() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!closed()) {
+        auto now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        frame(dt > 0.1f ? 0.1f : dt);
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/EngineSystem.h"
+#include "engine/core/Vector3.h"
+
+namespace engine {
+
+class Window;
+
+// Draws every active MeshFilter + MeshRenderer and every ParticleSystem with the active
+// Camera, over a day or night sky. Added only in window mode; the Window must outlive it.
+// GPU buffers are cached per Mesh and re-uploaded when its version moves.
+class RenderSystem : public EngineSystem {
+public:
+    struct FrameStats {
+        int drawCalls = 0;
+        int meshUploads = 0;
+        int particles = 0;
+        double cpuMilliseconds = 0; // time spent inside render(), GL calls included
+    };
+
+    explicit RenderSystem(Window& window, int quality = 1);
+    ~RenderSystem() override;
+
+    void render() override;
+
+    // False when the shaders could not be built (logged).
+    bool ok() const;
+    // "day" or "night"; anything else is refused and logged.
+    bool setSky(const std::string& name);
+    const std::string& sky() const;
+    // Direction the sunlight travels (pointing from the sun into the scene).
+    void setSunDirection(const Vector3& dir);
+    Vector3 sunDirection() const;
+    void setQuality(int q);
+    int quality() const;
+    const FrameStats& lastFrame() const;
+    size_t cachedMeshCount() const;
+
+    // Writes the back buffer (what the last render() drew, before the swap) as an RGB PNG.
+    bool screenshot(const std::string& path);
+    // Reads an 8-bit PNG into RGBA rows, top row first (tests, tools).
+    static bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

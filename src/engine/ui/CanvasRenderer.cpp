@@ -1,0 +1,248 @@
+#include "engine/ui/CanvasRenderer.h"
+
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+ImU32 toU32(const Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
+
+Color mix(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
+}
+
+// A button without a text child still needs a label to be usable: its name without "Button".
+std::string fallbackLabel(const GameObject& obj) {
+    for (Transform* child : obj.transform().children())
+        if (child->gameObject().activeInHierarchy() && child->gameObject().getComponent<Text>()) return {};
+    std::string name = obj.name();
+    const std::string suffix = "Button";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    return name;
+}
+
+struct Command {
+    enum Kind { Quad, Picture, Label } kind;
+    ScreenRect rect;
+    float pivotX, pivotY, angle;
+    Color color;
+    void* texture = nullptr;
+    std::string text;
+};
+
+} // namespace
+
+struct CanvasRenderer::Impl {
+    SDL_Window* window = nullptr;
+    CanvasLayout::ScaleMode mode;
+    bool frameOpen = false;
+    float headlessW = CanvasLayout::kReferenceWidth, headlessH = CanvasLayout::kReferenceHeight;
+    Ref<Button> hovered, pressing;
+    std::map<std::string, void*> sprites;
+    std::vector<Command> commands;
+
+    void drawElement(ImDrawList& dl, const CanvasLayout::Element& e);
+    void drawText(ImDrawList& dl, const std::string& s, const ScreenRect& r, float size, Text::Align align,
+                  const Color& color);
+    void flush(ImDrawList& dl);
+};
+
+CanvasRenderer::CanvasRenderer(void* sdlWindow, void* glContext, CanvasLayout::ScaleMode mode)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->mode = mode;
+    impl_->window = static_cast<SDL_Window*>(sdlWindow);
+    if (!impl_->window) return;
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr; // no imgui.ini next to the binary
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(impl_->window, glContext);
+    ImGui_ImplOpenGL3_Init("#version 330");
+}
+
+CanvasRenderer::~CanvasRenderer() {
+    if (!impl_->window) return;
+    if (impl_->frameOpen) ImGui::EndFrame();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void CanvasRenderer::handleEvent(const void* sdlEvent) {
+    if (impl_->window && sdlEvent) ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(sdlEvent));
+}
+
+void CanvasRenderer::setHeadlessSize(float width, float height) {
+    impl_->headlessW = width;
+    impl_->headlessH = height;
+}
+
+CanvasLayout CanvasRenderer::layout() const {
+    if (impl_->window) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(impl_->window, &w, &h);
+        return CanvasLayout(static_cast<float>(w), static_cast<float>(h), impl_->mode);
+    }
+    return CanvasLayout(impl_->headlessW, impl_->headlessH, impl_->mode);
+}
+
+Button* CanvasRenderer::hovered() const { return impl_->hovered.get(); }
+Button* CanvasRenderer::pressing() const { return impl_->pressing.get(); }
+
+void CanvasRenderer::setSpriteTexture(const std::string& sprite, void* textureId) {
+    if (textureId) impl_->sprites[sprite] = textureId;
+    else impl_->sprites.erase(sprite);
+}
+
+void CanvasRenderer::routePointer(const CanvasLayout& layout) {
+    Runtime* rt = Runtime::current();
+    if (!rt) return;
+    // An ImGui window under the pointer takes it before the canvas does.
+    if (impl_->window && impl_->frameOpen && ImGui::GetIO().WantCaptureMouse) {
+        impl_->hovered.reset();
+        if (Input::mouseButtonReleased(1)) impl_->pressing.reset();
+        return;
+    }
+    const auto drawn = layout.elements(rt->rootObjects());
+    impl_->hovered = CanvasLayout::hitTest(drawn, Input::mouseX(), Input::mouseY()).button;
+    auto buttonAtEvent = [&] {
+        return CanvasLayout::hitTest(drawn, Input::mouseButtonEventX(1), Input::mouseButtonEventY(1)).button;
+    };
+    if (Input::mouseButtonPressed(1)) impl_->pressing = buttonAtEvent();
+    if (Input::mouseButtonReleased(1)) {
+        Button* target = impl_->pressing.get();
+        impl_->pressing.reset();
+        if (target && target == buttonAtEvent()) target->press();
+    }
+}
+
+void CanvasRenderer::render() {
+    if (impl_->window) {
+        if (impl_->frameOpen) ImGui::EndFrame(); // present() was skipped last frame
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        impl_->frameOpen = true;
+    }
+    const CanvasLayout lay = layout();
+    routePointer(lay);
+    if (!impl_->window) return;
+    Runtime* rt = Runtime::current();
+    if (!rt) return;
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    // Drawn after the press, so a button that opened a panel shows it this frame.
+    for (const auto& e : lay.elements(rt->rootObjects())) impl_->drawElement(dl, e);
+}
+
+void CanvasRenderer::present() {
+    if (!impl_->window || !impl_->frameOpen) {
+        impl_->commands.clear();
+        return;
+    }
+    impl_->flush(*ImGui::GetBackgroundDrawList());
+    ImGui::Render();
+    impl_->frameOpen = false;
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void CanvasRenderer::sceneUnloading() {
+    impl_->hovered.reset();
+    impl_->pressing.reset();
+}
+
+void CanvasRenderer::drawQuad(const ScreenRect& r, float pivotX, float pivotY, float angleDeg, const Color& color) {
+    if (impl_->window) impl_->commands.push_back({Command::Quad, r, pivotX, pivotY, angleDeg, color, nullptr, {}});
+}
+
+void CanvasRenderer::drawImage(void* textureId, const ScreenRect& r, float pivotX, float pivotY, float angleDeg,
+                               const Color& tint) {
+    if (impl_->window && textureId)
+        impl_->commands.push_back({Command::Picture, r, pivotX, pivotY, angleDeg, tint, textureId, {}});
+}
+
+void CanvasRenderer::drawText(const std::string& text, float x, float y, float pixelSize, const Color& color) {
+    if (impl_->window)
+        impl_->commands.push_back({Command::Label, {x, y, 0, pixelSize}, 0, 0, 0, color, nullptr, text});
+}
+
+void CanvasRenderer::Impl::flush(ImDrawList& dl) {
+    for (const Command& c : commands) {
+        const auto p = CanvasLayout::rotatedCorners(c.rect, c.pivotX, c.pivotY, c.angle);
+        const ImVec2 a(p[0].x, p[0].y), b(p[1].x, p[1].y), cc(p[2].x, p[2].y), d(p[3].x, p[3].y);
+        switch (c.kind) {
+        case Command::Quad: dl.AddQuadFilled(a, b, cc, d, toU32(c.color)); break;
+        case Command::Picture:
+            dl.AddImageQuad(static_cast<ImTextureID>(c.texture), a, b, cc, d, ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
+                            ImVec2(0, 1), toU32(c.color));
+            break;
+        case Command::Label:
+            dl.AddText(ImGui::GetFont(), c.rect.h, ImVec2(c.rect.x, c.rect.y), toU32(c.color), c.text.c_str());
+            break;
+        }
+    }
+    commands.clear();
+}
+
+void CanvasRenderer::Impl::drawText(ImDrawList& dl, const std::string& s, const ScreenRect& r, float size,
+                                    Text::Align align, const Color& color) {
+    if (s.empty() || size <= 0) return;
+    ImFont* font = ImGui::GetFont();
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str());
+    float x = r.x;
+    if (align == Text::Align::Center) x = r.x + (r.w - extent.x) * 0.5f;
+    if (align == Text::Align::Right) x = r.x + r.w - extent.x;
+    const float y = r.y + (r.h - extent.y) * 0.5f;
+    dl.AddText(font, size, ImVec2(x, y), toU32(color), s.c_str());
+}
+
+void CanvasRenderer::Impl::drawElement(ImDrawList& dl, const CanvasLayout::Element& e) {
+    const GameObject& obj = *e.object;
+    const float scale = e.unit;
+    const ScreenRect& r = e.rect;
+    const ImVec2 min(r.x, r.y), max(r.x + r.w, r.y + r.h);
+    Image* image = obj.getComponent<Image>();
+    if (image && !image->enabled()) image = nullptr;
+    Button* button = obj.getComponent<Button>();
+    if (button && !button->enabled()) button = nullptr;
+
+    if (button) {
+        Color base = image ? image->color : Color(0.85f, 0.85f, 0.85f, 1);
+        if (!button->interactable) base = Color(0.5f, 0.5f, 0.5f, base.a * 0.6f);
+        else if (pressing.get() == button) base = mix(base, Color::black(), 0.3f);
+        else if (hovered.get() == button) base = mix(base, Color::black(), 0.12f);
+        const float rounding = std::min(r.h * 0.25f, 12 * scale);
+        dl.AddRectFilled(min, max, toU32(base), rounding);
+        dl.AddRect(min, max, toU32(Color(0, 0, 0, 0.5f * base.a)), rounding, 0, std::max(1.0f, scale));
+        const std::string label = fallbackLabel(obj);
+        const Color ink = button->interactable ? Color(0.1f, 0.1f, 0.1f, 1) : Color(0.3f, 0.3f, 0.3f, 1);
+        drawText(dl, label, r, 20 * scale, Text::Align::Center, ink);
+    } else if (image) {
+        const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
+        const ImVec2 fillMax(r.x + r.w * fill, r.y + r.h);
+        auto tex = sprites.find(image->sprite);
+        if (fill > 0 && tex != sprites.end())
+            dl.AddImage(static_cast<ImTextureID>(tex->second), min, fillMax, ImVec2(0, 0), ImVec2(fill, 1), toU32(image->color));
+        else if (fill > 0 && image->color.a > 0)
+            dl.AddRectFilled(min, fillMax, toU32(image->color));
+    }
+    if (Text* text = obj.getComponent<Text>(); text && text->enabled())
+        drawText(dl, text->text, r, text->fontSize * scale, text->align, text->color);
+}
+
+} // namespace engine

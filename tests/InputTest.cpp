@@ -1,0 +1,227 @@
+// Input state and edges, the default bindings, their file round trip and refusals, and the
+// player's car and HUD driven from a fake input state.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
+#include "engine/vehicle/VehicleController.h"
+#include "game/match/GamePlayHud.h"
+#include "game/vehicles/PlayerDriver.h"
+
+using namespace engine;
+
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Input::reset();
+        Log::setStderrEnabled(false);
+    }
+    void TearDown() override {
+        Input::reset();
+        Log::setStderrEnabled(true);
+    }
+};
+
+// The HUD's operations, recorded; pausing holds the clock as the real one does.
+struct FakeHud : Component {
+    DERBY_COMPONENT(GamePlayHud)
+public:
+    std::vector<std::string> calls;
+    FakeHud() {
+        for (const char* op : {"OnPausePressed", "OnResumePressed", "gun_fire", "FireRocket", "ShieldActiveButton",
+                               "RepawnPlayer"}) {
+            std::string name = op;
+            expose(name, [this, name](const Args&) {
+                calls.push_back(name);
+                if (name == "OnPausePressed") Time::setTimeScale(GamePlayHud::kPausedTimeScale);
+                if (name == "OnResumePressed") Time::setTimeScale(1);
+            });
+        }
+    }
+};
+
+std::string tempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("derby-input-" + std::to_string(::getpid()) + "-" + name)).string();
+}
+
+} // namespace
+
+TEST_F(InputTest, KeysReportHeldPressedAndReleasedPerFrame) {
+    Input::setKeyForTests("Left Shift", true);
+    EXPECT_TRUE(Input::key("left shift"));
+    EXPECT_TRUE(Input::keyPressed("LEFT SHIFT"));
+    Input::beginFrame();
+    EXPECT_TRUE(Input::key("left shift"));
+    EXPECT_FALSE(Input::keyPressed("left shift"));
+    Input::setKeyForTests("left shift", false);
+    EXPECT_FALSE(Input::key("left shift"));
+    EXPECT_TRUE(Input::keyReleased("left shift"));
+    Input::beginFrame();
+    EXPECT_FALSE(Input::keyReleased("left shift"));
+
+    EXPECT_FALSE(Input::gamepadConnected());
+    Input::setGamepadButtonForTests(GamepadButton::Start, true);
+    EXPECT_TRUE(Input::gamepadConnected());
+    EXPECT_TRUE(Input::gamepadButtonPressed(GamepadButton::Start));
+    Input::beginFrame();
+    EXPECT_TRUE(Input::gamepadButton(GamepadButton::Start));
+    EXPECT_FALSE(Input::gamepadButtonPressed(GamepadButton::Start));
+
+    // Edges last one frame even when nobody calls beginFrame (headless scripts).
+    Runtime rt;
+    Input::setKeyForTests("f", true);
+    EXPECT_TRUE(Input::keyPressed("f"));
+    rt.runFrames(1);
+    EXPECT_TRUE(Input::key("f"));
+    EXPECT_FALSE(Input::keyPressed("f"));
+}
+
+TEST_F(InputTest, DefaultBindingsReadKeysSticksTriggersAndButtons) {
+    const InputBindings b = InputBindings::defaults();
+    struct Case {
+        const char* label;
+        std::function<void()> set;
+        const char* action;
+        float value;
+        bool pressed;
+    } cases[] = {
+        {"up arrow", [] { Input::setKeyForTests("up", true); }, "gas", 1, true},
+        {"w", [] { Input::setKeyForTests("w", true); }, "gas", 1, true},
+        {"right trigger", [] { Input::setGamepadAxisForTests(GamepadAxis::RightTrigger, 1); }, "gas", 1, false},
+        {"s", [] { Input::setKeyForTests("s", true); }, "brake", 1, true},
+        {"left trigger half", [] { Input::setGamepadAxisForTests(GamepadAxis::LeftTrigger, 0.575f); }, "brake", 0.5f, false},
+        {"a", [] { Input::setKeyForTests("a", true); }, "steer", -1, true},
+        {"right arrow", [] { Input::setKeyForTests("right", true); }, "steer", 1, true},
+        {"both ways", [] { Input::setKeyForTests("a", true); Input::setKeyForTests("d", true); }, "steer", 0, true},
+        {"stick at rest", [] { Input::setGamepadAxisForTests(GamepadAxis::LeftX, 0.1f); }, "steer", 0, false},
+        {"stick full left", [] { Input::setGamepadAxisForTests(GamepadAxis::LeftX, -1); }, "steer", -1, false},
+        {"space", [] { Input::setKeyForTests("space", true); }, "handbrake", 1, true},
+        {"left shift", [] { Input::setKeyForTests("left shift", true); }, "boost", 1, true},
+        {"pad A", [] { Input::setGamepadButtonForTests(GamepadButton::A, true); }, "boost", 1, true},
+        {"escape", [] { Input::setKeyForTests("escape", true); }, "pause", 1, true},
+        {"pad Start", [] { Input::setGamepadButtonForTests(GamepadButton::Start, true); }, "pause", 1, true},
+        {"r", [] { Input::setKeyForTests("r", true); }, "respawn", 1, true},
+        {"f", [] { Input::setKeyForTests("f", true); }, "gun", 1, true},
+        {"pad X", [] { Input::setGamepadButtonForTests(GamepadButton::X, true); }, "gun", 1, true},
+        {"q", [] { Input::setKeyForTests("q", true); }, "rocket", 1, true},
+        {"pad Y", [] { Input::setGamepadButtonForTests(GamepadButton::Y, true); }, "rocket", 1, true},
+        {"e", [] { Input::setKeyForTests("e", true); }, "shield", 1, true},
+        {"pad B", [] { Input::setGamepadButtonForTests(GamepadButton::B, true); }, "shield", 1, true},
+        {"unbound key", [] { Input::setKeyForTests("z", true); }, "gun", 0, false},
+    };
+    for (const Case& c : cases) {
+        Input::reset();
+        c.set();
+        EXPECT_NEAR(b.value(c.action), c.value, 1e-4f) << c.label;
+        EXPECT_EQ(b.pressed(c.action), c.pressed) << c.label;
+    }
+}
+
+TEST_F(InputTest, BindingsSurviveASaveAndLoad) {
+    InputBindings b = InputBindings::defaults();
+    b.set("gun", {{"g", "return"}, {}, {GamepadButton::RightShoulder}, std::nullopt});
+    b.set("look", {{"l"}, {"j"}, {}, GamepadAxis::RightX});
+    const std::string path = tempPath("roundtrip.json");
+    std::string error;
+    ASSERT_TRUE(b.save(path, error)) << error;
+    const auto loaded = InputBindings::load(path, error);
+    std::remove(path.c_str());
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_EQ(*loaded, b);
+    EXPECT_EQ(loaded->toJson(), b.toJson());
+    EXPECT_EQ(*InputBindings::parse(R"({"actions": {}})", error), InputBindings::defaults());
+}
+
+TEST_F(InputTest, ABadBindingsFileIsRefusedNamingTheField) {
+    struct Case {
+        const char* text;
+        const char* field;
+    } cases[] = {
+        {"not json", "not valid JSON"},
+        {R"({"bindings": {}})", "actions: expected an object"},
+        {R"({"actions": {"gas": 3}})", "actions.gas: expected an object"},
+        {R"({"actions": {"steer": {"keys": "a"}}})", "actions.steer.keys: expected an array"},
+        {R"({"actions": {"steer": {"negativeKeys": ["a", 7]}}})", "actions.steer.negativeKeys[1]: expected a key name"},
+        {R"({"actions": {"gun": {"buttons": ["z"]}}})", "actions.gun.buttons[0]: expected a gamepad button"},
+        {R"({"actions": {"gas": {"axis": "sideways"}}})", "actions.gas.axis: expected a gamepad axis"},
+        {R"({"actions": {"gas": {"key": ["w"]}}})", "actions.gas.key: unknown field"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputBindings::parse(c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.field), std::string::npos) << c.text << " -> " << error;
+    }
+    const std::string path = tempPath("bad.json");
+    std::ofstream(path) << R"({"actions": {"gas": {"axis": 1}}})";
+    std::string error;
+    EXPECT_FALSE(InputBindings::load(path, error));
+    EXPECT_EQ(error.rfind(path + ": actions.gas.axis", 0), 0u) << error;
+    std::remove(path.c_str());
+    EXPECT_FALSE(InputBindings::load(path, error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST_F(InputTest, PlayerDriverDrivesTheCarAndCallsTheHud) {
+    Runtime rt;
+    VehicleController* car = nullptr;
+    FakeHud* hud = nullptr;
+    rt.build([&] {
+        GameObject& player = GameObject::create("PlayerCar");
+        car = &player.addComponent<VehicleController>();
+        player.addComponent<PlayerDriver>();
+        GameObject& canvas = GameObject::create("Canvas");
+        canvas.setTag("Menu");
+        hud = &canvas.addComponent<FakeHud>();
+    });
+    auto frame = [&](const std::function<void()>& set) {
+        Input::beginFrame();
+        if (set) set();
+        rt.runFrames(1);
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> set;
+        float gas, brake, steer, handbrake, boost;
+    } cases[] = {
+        {"nothing", [] {}, 0, 0, 0, 0, 1},
+        {"w and d", [] { Input::setKeyForTests("w", true); Input::setKeyForTests("d", true); }, 1, 0, 1, 0, 1},
+        {"s, a, space", [] { Input::setKeyForTests("s", true); Input::setKeyForTests("a", true); Input::setKeyForTests("space", true); }, 0, 1, -1, 1, 1},
+        {"boost held", [] { Input::setKeyForTests("left shift", true); }, 0, 0, 0, 0, 2.5f},
+        {"pad", [] { Input::setGamepadAxisForTests(GamepadAxis::RightTrigger, 1); Input::setGamepadAxisForTests(GamepadAxis::LeftX, 0.575f); }, 1, 0, 0.5f, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Input::reset();
+        frame(c.set);
+        EXPECT_NEAR(car->gasInput, c.gas, 1e-4f) << c.label;
+        EXPECT_NEAR(car->brakeInput, c.brake, 1e-4f) << c.label;
+        EXPECT_NEAR(car->steerInput, c.steer, 1e-4f) << c.label;
+        EXPECT_NEAR(car->handbrakeInput, c.handbrake, 1e-4f) << c.label;
+        EXPECT_NEAR(car->boostInput, c.boost, 1e-4f) << c.label;
+    }
+
+    Input::reset();
+    car->AIController = true; // an AI's inputs stay
+    car->gasInput = 0.3f;
+    frame([] { Input::setKeyForTests("w", true); Input::setKeyForTests("f", true); });
+    EXPECT_FLOAT_EQ(car->gasInput, 0.3f);
+    frame({}); // held: no second shot
+    frame([] { Input::setKeyForTests("f", false); Input::setKeyForTests("q", true); Input::setKeyForTests("e", true); });
+    frame([] { Input::setKeyForTests("r", true); });
+    frame([] { Input::setKeyForTests("escape", true); });
+    frame([] { Input::setKeyForTests("escape", false); Input::setKeyForTests("f", true); }); // paused: no shot
+    frame([] { Input::setGamepadButtonForTests(GamepadButton::Start, true); });
+    const std::vector<std::string> want{"gun_fire", "FireRocket", "ShieldActiveButton", "RepawnPlayer",
+                                        "OnPausePressed", "OnResumePressed"};
+    EXPECT_EQ(hud->calls, want);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}

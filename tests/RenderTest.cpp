@@ -1,0 +1,233 @@
+// Drawing in a real window (run under Xvfb with software GL): the sky and a lit box, a dent
+// showing in the next frame, and cameras switching by activation. Skipped without a display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SkinTexture.h"
+#include "engine/render/Window.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+bool haveDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+class Picture {
+public:
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    Rgb at(int x, int y) const {
+        const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+// Renders one frame, writes it through the screenshot path and reads the PNG back.
+Picture shoot(Runtime& rt, RenderSystem& rs, const std::string& name) {
+    rt.runFrames(1);
+    std::string path = ::testing::TempDir() + "render_" + name + ".png";
+    Picture p;
+    EXPECT_TRUE(rs.screenshot(path));
+    EXPECT_TRUE(RenderSystem::readPng(path, p.w, p.h, p.px));
+    return p;
+}
+
+GameObject& box(const std::string& name, const Vector3& pos, const Color& c) {
+    GameObject& o = Runtime::get().createObject(name);
+    o.transform().setPosition(pos);
+    o.addComponent<MeshFilter>().mesh = MeshPrimitives::box({1.5f, 1.5f, 1.5f});
+    o.addComponent<MeshRenderer>().color = c;
+    return o;
+}
+
+Camera& camera(const std::string& name, const Vector3& pos, const Vector3& target, float depth) {
+    GameObject& o = Runtime::get().createObject(name);
+    o.transform().setPosition(pos);
+    o.transform().lookAt(target);
+    Camera& c = o.addComponent<Camera>();
+    c.depth = depth;
+    return c;
+}
+
+bool reddish(Rgb c) { return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool greenish(Rgb c) { return c.g > 90 && c.g > 2 * c.r && c.g > 2 * c.b; }
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "no DISPLAY";
+        Window::Settings s;
+        s.width = 320;
+        s.height = 240;
+        s.vsync = false;
+        window = std::make_unique<Window>(s);
+        ASSERT_TRUE(window->ok()) << window->error();
+        rt = std::make_unique<Runtime>();
+        rs = &rt->addSystem<RenderSystem>(*window);
+        ASSERT_TRUE(rs->ok());
+    }
+    void TearDown() override {
+        rt.reset(); // the systems go before the window and its context
+        window.reset();
+    }
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Runtime> rt;
+    RenderSystem* rs = nullptr;
+};
+
+} // namespace
+
+TEST_F(RenderTest, RedBoxInFrontOfDaySkyThenNight) {
+    rt->build([] {
+        box("Box", {0, 1, 0}, Color::red());
+        camera("Cam", {0, 1, -5}, {0, 1, 0}, 0);
+    });
+    Picture day = shoot(*rt, *rs, "day");
+    ASSERT_EQ(day.w, 320);
+    ASSERT_EQ(day.h, 240);
+    Rgb centre = day.at(160, 120), corner = day.at(2, 2);
+    EXPECT_TRUE(reddish(centre)) << centre.r << "," << centre.g << "," << centre.b;
+    EXPECT_GT(corner.b, 150);
+    EXPECT_GT(corner.b, corner.r);
+    EXPECT_EQ(rs->lastFrame().meshUploads, 1);
+
+    ASSERT_TRUE(rs->setSky("night"));
+    EXPECT_FALSE(rs->setSky("dusk"));
+    Picture night = shoot(*rt, *rs, "night");
+    Rgb nightCorner = night.at(2, 2);
+    EXPECT_LT(nightCorner.b + nightCorner.g + nightCorner.r, (corner.r + corner.g + corner.b) / 3);
+    EXPECT_TRUE(reddish(night.at(160, 120)) || night.at(160, 120).r > night.at(160, 120).b);
+    EXPECT_EQ(rs->lastFrame().meshUploads, 0); // cached
+}
+
+TEST_F(RenderTest, DentShowsInTheNextFrame) {
+    GameObject* b = nullptr;
+    rt->build([&] {
+        b = &box("Box", {0, 1, 0}, Color::red());
+        camera("Cam", {0, 1, -5}, {0, 1, 0}, 0);
+    });
+    // Seen from -Z, world +X is on the right of the picture.
+    Picture before = shoot(*rt, *rs, "before_dent");
+    ASSERT_TRUE(reddish(before.at(190, 120)));
+
+    auto& mesh = *b->getComponent<MeshFilter>()->mesh;
+    for (auto& v : mesh.vertices)
+        if (v.x > 0) v.x = -0.3f; // the right half caved in
+    mesh.markChanged();
+    Picture after = shoot(*rt, *rs, "after_dent");
+    EXPECT_EQ(rs->lastFrame().meshUploads, 1);
+    Rgb px = after.at(190, 120);
+    EXPECT_FALSE(reddish(px)) << px.r << "," << px.g << "," << px.b;
+    EXPECT_GT(px.b, px.r);
+    EXPECT_TRUE(reddish(after.at(125, 120))); // the left half is still there
+}
+
+TEST_F(RenderTest, CamerasSwitchByActivation) {
+    Camera* high = nullptr;
+    rt->build([&] {
+        box("Red", {0, 1, 0}, Color::red());
+        box("Green", {20, 1, 0}, Color::green());
+        camera("Low", {0, 1, -5}, {0, 1, 0}, 0);
+        high = &camera("High", {20, 1, -5}, {20, 1, 0}, 1);
+        // Particles draw without disturbing the opaque pass.
+        GameObject& smoke = Runtime::get().createObject("Smoke");
+        smoke.transform().setPosition({0, 3, 0});
+        smoke.addComponent<ParticleSystem>().applyPreset(ParticleSystem::Preset::Smoke);
+    });
+    Picture p1 = shoot(*rt, *rs, "high");
+    EXPECT_TRUE(greenish(p1.at(160, 120)));
+    EXPECT_EQ(Camera::active(), high);
+
+    high->gameObject().setActive(false);
+    Picture p2 = shoot(*rt, *rs, "low");
+    EXPECT_TRUE(reddish(p2.at(160, 120)));
+    EXPECT_GT(rs->lastFrame().particles, 0);
+
+    high->gameObject().setActive(true);
+    high->setEnabled(false);
+    Picture p3 = shoot(*rt, *rs, "disabled");
+    EXPECT_TRUE(reddish(p3.at(160, 120)));
+}
+TEST_F(RenderTest, SunShadowsDarkenTheGroundAtHighQuality) {
+    rt->build([] {
+        box("Box", {0, 2, 0}, Color::red());
+        camera("Cam", {-2.5f, 3.5f, -3}, {0, 1.5f, 0}, 0);
+        GameObject& g = box("Ground", {0, -0.25f, 0}, {0.4f, 0.6f, 0.3f, 1});
+        g.transform().setLocalScale({20, 0.33f, 20});
+    });
+    Picture flat = shoot(*rt, *rs, "no_shadow");
+    rs->setQuality(2);
+    Picture shadowed = shoot(*rt, *rs, "shadow");
+    int darker = 0, brighter = 0;
+    for (int y = 0; y < flat.h; ++y)
+        for (int x = 0; x < flat.w; ++x) {
+            Rgb a = flat.at(x, y), b = shadowed.at(x, y);
+            int sa = a.r + a.g + a.b, sb = b.r + b.g + b.b;
+            if (sb * 4 < sa * 3) ++darker;
+            if (sb > sa + 6) ++brighter;
+        }
+    EXPECT_GT(darker, 500); // the box's shadow on the ground
+    EXPECT_EQ(brighter, 0);
+}
+
+TEST(RenderSkins, FiveSkinsPerVehicleDiffer) {
+    Color base{0.8f, 0.1f, 0.1f, 1};
+    std::vector<std::shared_ptr<SkinTexture>> skins;
+    for (int i = 0; i < SkinTexture::kSkinsPerVehicle; ++i) skins.push_back(SkinTexture::make(base, i, 32));
+    for (int i = 0; i < SkinTexture::kSkinsPerVehicle; ++i) {
+        ASSERT_EQ(skins[i]->rgba.size(), 32u * 32u * 4u);
+        for (int j = i + 1; j < SkinTexture::kSkinsPerVehicle; ++j) {
+            EXPECT_NE(skins[i]->rgba, skins[j]->rgba) << i << " vs " << j;
+            EXPECT_FALSE(SkinTexture::tint(base, i) == SkinTexture::tint(base, j)) << i << " vs " << j;
+        }
+    }
+    EXPECT_EQ(SkinTexture::tint(base, 0), base);
+}
+
+TEST_F(RenderTest, SkinTextureShowsItsStripe) {
+    GameObject* b = nullptr;
+    rt->build([&] {
+        b = &box("Box", {0, 1, 0}, Color::white());
+        camera("Cam", {0, 1, -5}, {0, 1, 0}, 0);
+    });
+    auto* r = b->getComponent<MeshRenderer>();
+    r->texture = SkinTexture::make(Color::red(), 0);
+    Picture plain = shoot(*rt, *rs, "skin0");
+    EXPECT_TRUE(reddish(plain.at(160, 120)));
+    r->texture = SkinTexture::make(Color::red(), 1); // a light stripe down the middle
+    Picture striped = shoot(*rt, *rs, "skin1");
+    Rgb mid = striped.at(160, 120);
+    EXPECT_FALSE(reddish(mid)) << mid.r << "," << mid.g << "," << mid.b;
+    EXPECT_GT(mid.g, 90);
+    EXPECT_FALSE(reddish(striped.at(135, 120))); // skin 1 turns the paint's hue too
+}
+
+TEST_F(RenderTest, WindowClosedBeforeTheRuntimeIsSafe) {
+    rt->build([] {
+        box("Box", {0, 1, 0}, Color::red());
+        camera("Cam", {0, 1, -5}, {0, 1, 0}, 0);
+    });
+    rt->runFrames(1);
+    window.reset(); // its context took the GL objects along
+    rt->runFrames(1);
+    EXPECT_FALSE(rs->screenshot(::testing::TempDir() + "render_gone.png"));
+    rt.reset();
+}

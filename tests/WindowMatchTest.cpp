@@ -1,0 +1,75 @@
+// The game in a window under a virtual display: a Derby match is drawn, with its HUD.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/render/RenderSystem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+int run(const std::string& cmd, std::string& out) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
+    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    fs::path dir = fs::temp_directory_path() / "derby-window-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path shot = dir / "match.png";
+    fs::path script = dir / "match.derby";
+    std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nwait 5.3\nexpect-scene GamePlayNew\n"
+                             "key up down\nwait 3\nkey up up\nscreenshot "
+                          << shot.string() << "\n";
+    std::string out;
+    int code = run("xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(DERBY_BINARY) + " script " + script.string() +
+                       " --window --quiet --data-dir " + (dir / "data").string(),
+                   out);
+    ASSERT_EQ(code, 0) << out;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(engine::RenderSystem::readPng(shot.string(), w, h, rgba)) << out;
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 720);
+    auto px = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; };
+    // Not blank: the picture holds many different colours.
+    std::vector<bool> seen(4096);
+    int distinct = 0;
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; x += 7) {
+            const uint8_t* p = px(x, y);
+            int key = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+            if (!seen[key]) {
+                seen[key] = true;
+                ++distinct;
+            }
+        }
+    EXPECT_GT(distinct, 20) << "a blank or flat picture";
+    // The health bar (top left; it empties from the right): green.
+    int green = 0;
+    for (int y = 34; y <= 46; y += 3)
+        for (int x = 30; x <= 190; x += 20) {
+            const uint8_t* p = px(x, y);
+            green += p[1] > 150 && p[0] < 100 && p[2] < 100;
+        }
+    EXPECT_GE(green, 30) << "health bar colour missing";
+    fs::remove_all(dir);
+}
+
+} // namespace
