@@ -129,8 +129,8 @@ GameObject& HudBuilder::build() {
     hud.ShieldButton = &shield;
     hud.shieldCountText = &text("ShieldCountText", shield, 0, -40, "0");
     GameObject& fireButton = button("FireButton", canvas, 520, -240, hud, "gun_fire");
-    GameObject& pauseButton = button("PauseButton", canvas, 580, 320, hud, "OnPausePressed");
-    GameObject& respawn = button("RespawnButton", canvas, 580, 240, hud, "RepawnPlayer");
+    GameObject& pauseButton = button("PauseButton", canvas, 520, 310, hud, "OnPausePressed");
+    GameObject& respawn = button("RespawnButton", canvas, 520, 230, hud, "RepawnPlayer");
     hud.raceUiButtons = {&rocket, &shield, &fireButton, &pauseButton, &respawn};
 
     // Panels

@@ -1,0 +1,68 @@
+// CPU time per frame with eight vehicles in a window (run under a display, e.g.
+// xvfb-run -a -s '-screen 0 1280x720x24' build/default/bench/frame_bench): median and 99th
+// percentile, split into simulation and render submission. Swapping (the GPU's share) is
+// left out.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "content/ArenaSandbox.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/store/Prefs.h"
+#include "engine/vehicle/FollowCamera.h"
+
+using namespace engine;
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 900;
+    const int quality = argc > 2 ? std::atoi(argv[2]) : 2;
+    Log::setStderrEnabled(false);
+    Prefs::resetForTests();
+    Window::Settings ws;
+    ws.vsync = false;
+    Window window(ws);
+    if (!window.ok()) {
+        std::fprintf(stderr, "no window: %s\n", window.error().c_str());
+        return 1;
+    }
+    {
+        Runtime rt;
+        auto& render = rt.addSystem<RenderSystem>(window, quality);
+        auto cars = ArenaSandbox::build(rt, {0, 8, true});
+        rt.build([&] {
+            GameObject& cam = GameObject::create("MainCamera");
+            cam.addComponent<Camera>();
+            cam.addComponent<FollowCamera>().target = cars[0].get();
+        });
+        for (int i = 0; i < 60; ++i) {
+            rt.frame(1.0f / 60);
+            window.swap();
+        }
+        std::vector<double> total, draw;
+        for (int i = 0; i < frames; ++i) {
+            window.pollEvents();
+            auto t0 = std::chrono::steady_clock::now();
+            rt.frame(1.0f / 60);
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            total.push_back(ms);
+            draw.push_back(render.lastFrame().cpuMilliseconds);
+            window.swap();
+        }
+        std::vector<double> sim(total.size());
+        for (size_t i = 0; i < total.size(); ++i) sim[i] = total[i] - draw[i];
+        auto pct = [](std::vector<double> v, double p) {
+            std::sort(v.begin(), v.end());
+            return v[static_cast<size_t>(p * (v.size() - 1))];
+        };
+        std::printf("frames %d, quality %d, 8 vehicles, %d draw calls\n", frames, quality, render.lastFrame().drawCalls);
+        std::printf("%-22s %8s %8s\n", "CPU ms per frame", "median", "p99");
+        std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
+        std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));
+        std::printf("%-22s %8.2f %8.2f\n", "whole frame", pct(total, 0.5), pct(total, 0.99));
+    }
+    return 0;
+}
