@@ -4,6 +4,7 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -44,6 +45,7 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
         return false;
     }
     impl_->canvas = &rt.addSystem<CanvasRenderer>(impl_->window->nativeWindow(), impl_->window->nativeContext());
+    if (auto* audio = rt.getSystem<AudioSystem>()) audio->setMasterVolume(s.masterVolume * s.effectsVolume);
     Input::openGamepads();
     impl_->window->addEventListener([this](const void* e) {
         Input::handleEvent(e);

@@ -2,7 +2,10 @@
 
 #include "engine/core/Engine.h"
 #include "content/GameplaySceneBuilder.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipSynth.h"
 #include "engine/ui/Button.h"
+#include "game/state/Constant.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -55,6 +58,12 @@ void buildMainMenu() {
     loading.setActive(false);
     auto& screen = title.addComponent<StartScreen>();
     screen.loadingPanel = &loading;
+    // Menu music, unless the player switched it off ("MenuMusic" = 1).
+    auto& music = GameObject::create("MenuMusic").addComponent<AudioSource>();
+    music.clip = ClipSynth::arpeggio("menu-music", {220.0f, 277.2f, 329.6f, 440.0f, 329.6f, 277.2f}, 0.28f);
+    music.loop = true;
+    music.volume = 0.35f;
+    music.playOnAwake = !Constant::GetMusicStatus();
     GameObject& playObject = element(title, "PlayButton", {0, -80}, {320, 90}, {0.85f, 0.45f, 0.1f, 1}, "PLAY", 40);
     auto& play = playObject.addComponent<Button>();
     play.addListener([ref = Ref<StartScreen>(screen)] {

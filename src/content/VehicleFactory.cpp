@@ -1,5 +1,7 @@
 #include "content/VehicleFactory.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
@@ -12,6 +14,9 @@
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelCollider.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SkinTexture.h"
+#include "engine/store/Prefs.h"
+#include "game/state/PrefKey.h"
 #include "game/audio/VehicleSounds.h"
 #include "game/state/Tags.h"
 #include "game/vehicles/PlayerDriver.h"
@@ -87,6 +92,15 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     vc.highSpeedSteerAngle = d.steerAngle * 0.35f;
     vc.minimumCollisionForce = 3.0f;
     vc.AIController = driver == Driver::AI;
+    GameObject& sparks = child(root, "Sparks");
+    auto& sparkFx = sparks.addComponent<ParticleSystem>();
+    sparkFx.applyPreset(ParticleSystem::Preset::Sparks);
+    sparkFx.emitting = false;
+    vc.onSparks = [fx = Ref<ParticleSystem>(sparkFx)](const Vector3& at) {
+        if (!fx) return;
+        fx->transform().setPosition(at);
+        fx->burst += 24;
+    };
 
     // Wheels: the colliders on the root's children, the turning models apart so that hiding
     // the models leaves the car on its wheels.
@@ -123,13 +137,18 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
 
     // Visuals: intact body, and the wreck shown after destruction.
     GameObject& intact = child(root, "Intact");
-    visualBox(intact, "Chassis", {w, hb, l}, {}, paint);
+    GameObject& chassis = visualBox(intact, "Chassis", {w, hb, l}, {}, Color::white());
+    // The saved skin of this vehicle (five per vehicle), as a procedural texture.
+    int skin = std::clamp(Prefs::getInt(PrefKey::make("Car_", d.index, "_Skin")), 0, 4);
+    chassis.getComponent<MeshRenderer>()->texture = SkinTexture::make(paint, skin);
     visualBox(intact, "CabinShell", {w * 0.85f, hc, l * 0.5f}, cabin.transform().localPosition(),
               {paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.8f, 1});
     GameObject& wreck = child(root, "Wreck");
     visualBox(wreck, "Chassis", {w, hb * 0.9f, l * 0.95f}, {0, -hb * 0.05f, 0}, {0.15f, 0.13f, 0.12f, 1});
     visualBox(wreck, "CabinShell", {w * 0.8f, hc * 0.6f, l * 0.45f}, {0, hb * 0.5f + hc * 0.3f, 0},
               {0.1f, 0.1f, 0.1f, 1});
+    auto& blast = child(wreck, "Explosion", {0, hb * 0.5f, 0}).addComponent<ParticleSystem>();
+    blast.applyPreset(ParticleSystem::Preset::Explosion);
     wreck.setActive(false);
     GameObject& smoke = child(root, "Smoke", {0, hb * 0.5f, l * 0.4f});
     smoke.addComponent<ParticleSystem>().applyPreset(ParticleSystem::Preset::Smoke);

@@ -67,14 +67,14 @@ void AudioSystem::lateFrame(float) {
             v.clip = s->clip;
             v.position = s->time_;
             v.loop = s->loop;
-            gains(*s, at, rightAxis, 1.0f, v.gainLeft, v.gainRight);
+            gains(*s, at, rightAxis, masterVolume_, v.gainLeft, v.gainRight);
             voices.push_back(v);
         }
         for (const auto& shot : s->oneShots_) {
             v.clip = shot.clip;
             v.position = shot.position;
             v.loop = false;
-            gains(*s, at, rightAxis, shot.volumeScale, v.gainLeft, v.gainRight);
+            gains(*s, at, rightAxis, shot.volumeScale * masterVolume_, v.gainLeft, v.gainRight);
             voices.push_back(v);
         }
     }

@@ -29,6 +29,9 @@ public:
     AudioMixer& mixer() { return mixer_; }
 
     void lateFrame(float dt) override;
+    // Scales everything heard (the player's master volume), 0..1.
+    void setMasterVolume(float v) { masterVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+    float masterVolume() const { return masterVolume_; }
     void sceneUnloading() override;
 
     // Left and right gains of a source heard at listenerPos with the given right axis:
@@ -39,6 +42,7 @@ public:
 private:
     AudioMixer mixer_; // declared first: a device backend pulls from it until destroyed
     std::unique_ptr<AudioBackend> backend_;
+    float masterVolume_ = 1.0f;
 };
 
 } // namespace engine

@@ -57,6 +57,7 @@ InputBindings InputBindings::defaults() {
     b.set("gun", bind({"f"}, {B::X}));
     b.set("rocket", bind({"q"}, {B::Y}));
     b.set("shield", bind({"e"}, {B::B}));
+    b.set("lookback", bind({"c"}, {B::RightShoulder}));
     return b;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/vehicle/FollowCamera.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Tags.h"
@@ -32,7 +33,12 @@ void PlayerDriver::update() {
         car->steerInput = std::clamp(bindings.value("steer"), -1.0f, 1.0f);
         car->handbrakeInput = std::clamp(bindings.value("handbrake"), 0.0f, 1.0f);
         car->boostInput = bindings.held("boost") ? kBoostHeld : kBoostIdle;
+        // Arcade reverse: holding the brake at a standstill backs up; the gas drives on.
+        if (car->gasInput > 0.1f) car->direction = 1;
+        else if (car->brakeInput > 0.1f && car->speed < 3.0f) car->direction = -1;
     }
+    if (engine::GameObject* cam = engine::findWithTag(Tags::MainCamera))
+        if (auto* follow = cam->getComponent<engine::FollowCamera>()) follow->lookBack = bindings.held("lookback");
     if (bindings.pressed("pause")) callHud(pausedByHud() ? "OnResumePressed" : "OnPausePressed");
     if (pausedByHud()) return; // the pause panel's buttons are the only way on
     if (bindings.pressed("gun")) callHud("gun_fire");
