@@ -1,5 +1,7 @@
 #include "content/HudBuilder.h"
 
+#include "game/utilities/AutoHide.h"
+
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -110,6 +112,7 @@ GameObject& HudBuilder::build() {
     hud.GetHealthText = &text("LowHealthText", canvas, 0, 250, "Collect health!").gameObject();
     hud.GetHealthText->setActive(false);
     hud.StartText = &text("StartText", canvas, 0, 100, "START!", 64).gameObject();
+    hud.StartText->addComponent<AutoHide>().seconds = 2.5f;
     hud.StartText->setActive(false);
     hud.AirStrikeText = &text("AirStrikeText", canvas, 0, 200, "AIR STRIKE!");
     hud.AirStrikeText->gameObject().setActive(false);
