@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,10 +36,13 @@ TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
     fs::path shot = dir / "match.png";
     fs::path script = dir / "match.derby";
     std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nwait 5.3\nexpect-scene GamePlayNew\n"
-                             "key up down\nwait 3\nkey up up\nscreenshot "
+                             "wait 2\nkey up down\nwait 3\nscreenshot "
                           << shot.string() << "\n";
+    fs::path sound = dir / "sound.raw";
     std::string out;
-    int code = run("xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(DERBY_BINARY) + " script " + script.string() +
+    // The sound device writes to a file: the match is heard as well as seen.
+    int code = run("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + sound.string() + " SDL_DISKAUDIODELAY=1 " +
+                       "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(DERBY_BINARY) + " script " + script.string() +
                        " --window --quiet --data-dir " + (dir / "data").string(),
                    out);
     ASSERT_EQ(code, 0) << out;
@@ -69,6 +73,21 @@ TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
             green += p[1] > 150 && p[0] < 100 && p[2] < 100;
         }
     EXPECT_GE(green, 30) << "health bar colour missing";
+
+    // Ten seconds and more of 44.1 kHz stereo float, clearly audible while the engine revs.
+    std::ifstream raw(sound, std::ios::binary);
+    std::vector<float> samples;
+    raw.seekg(0, std::ios::end);
+    size_t bytes = static_cast<size_t>(raw.tellg());
+    raw.seekg(0);
+    samples.resize(bytes / sizeof(float));
+    raw.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    ASSERT_GT(samples.size(), 44100u * 2 * 10) << "less than ten seconds of sound";
+    size_t from = 0;
+    double sum = 0;
+    for (size_t i = from; i < samples.size(); ++i) sum += static_cast<double>(samples[i]) * samples[i];
+    double rms = std::sqrt(sum / static_cast<double>(samples.size() - from));
+    EXPECT_GT(rms, 0.02) << "the match is silent";
     fs::remove_all(dir);
 }
 
