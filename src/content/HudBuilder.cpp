@@ -1,5 +1,6 @@
 #include "content/HudBuilder.h"
 
+#include "engine/vehicle/TouchDrivingControls.h"
 #include "game/utilities/AutoHide.h"
 
 #include <string>
@@ -132,6 +133,18 @@ GameObject& HudBuilder::build() {
     hud.ShieldButton = &shield;
     hud.shieldCountText = &text("ShieldCountText", shield, 0, -40, "0");
     GameObject& fireButton = button("FireButton", canvas, 520, -240, hud, "gun_fire");
+    // On-screen driving controls for touch: they act while held, so no press operation.
+    auto pedal = [&](const char* name, float x, float y) {
+        GameObject& obj = element(name, canvas, x, y, 120, 90, true);
+        obj.addComponent<engine::Image>().color = engine::Color(1, 1, 1, 0.35f);
+        return engine::Ref<engine::Button>(obj.addComponent<engine::Button>());
+    };
+    auto& touch = canvas.addComponent<engine::TouchDrivingControls>();
+    touch.leftButton = pedal("SteerLeftButton", -560, -280);
+    touch.rightButton = pedal("SteerRightButton", -420, -280);
+    touch.brakeButton = pedal("BrakePedalButton", 240, -280);
+    touch.gasButton = pedal("GasPedalButton", 380, -280);
+    touch.boostButton = pedal("BoostButton", 380, -170);
     GameObject& pauseButton = button("PauseButton", canvas, 520, 310, hud, "OnPausePressed");
     GameObject& respawn = button("RespawnButton", canvas, 520, 230, hud, "RepawnPlayer");
     hud.raceUiButtons = {&rocket, &shield, &fireButton, &pauseButton, &respawn};

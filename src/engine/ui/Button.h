@@ -17,9 +17,13 @@ public:
     void removeAllListeners() { listeners_.clear(); }
     // Returns whether the press was taken.
     bool press();
+    // Held down under the pointer (or a finger) right now; set by the canvas each frame.
+    bool held() const { return held_ && interactable; }
+    void setHeld(bool on) { held_ = on; }
 
 private:
     std::vector<std::function<void()>> listeners_;
+    bool held_ = false;
 };
 
 } // namespace engine

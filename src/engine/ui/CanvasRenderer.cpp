@@ -53,7 +53,7 @@ struct CanvasRenderer::Impl {
     CanvasLayout::ScaleMode mode;
     bool frameOpen = false;
     float headlessW = CanvasLayout::kReferenceWidth, headlessH = CanvasLayout::kReferenceHeight;
-    Ref<Button> hovered, pressing;
+    Ref<Button> hovered, pressing, held;
     std::map<std::string, void*> sprites;
     std::vector<Command> commands;
 
@@ -130,6 +130,10 @@ void CanvasRenderer::routePointer(const CanvasLayout& layout) {
         impl_->pressing.reset();
         if (target && target == buttonAtEvent()) target->press();
     }
+    // Held: pressed and the pointer still on it (the on-screen pedals read this).
+    if (Button* last = impl_->held.get(); last && last != impl_->pressing.get()) last->setHeld(false);
+    if (Button* p = impl_->pressing.get()) p->setHeld(Input::mouseButton(1) && impl_->hovered.get() == p);
+    impl_->held = impl_->pressing;
 }
 
 void CanvasRenderer::render() {

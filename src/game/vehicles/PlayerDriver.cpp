@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/vehicle/FollowCamera.h"
+#include "engine/vehicle/TouchDrivingControls.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Tags.h"
@@ -28,11 +29,19 @@ bool pausedByHud() {
 
 void PlayerDriver::update() {
     if (auto* car = getComponent<engine::VehicleController>(); car && !car->AIController) {
-        car->gasInput = std::clamp(bindings.value("gas"), 0.0f, 1.0f);
-        car->brakeInput = std::clamp(bindings.value("brake"), 0.0f, 1.0f);
-        car->steerInput = std::clamp(bindings.value("steer"), -1.0f, 1.0f);
+        // Keyboard, gamepad and the on-screen pedals together; the strongest wins.
+        const auto* touch = engine::findObjectOfType<engine::TouchDrivingControls>();
+        float gas = bindings.value("gas"), brake = bindings.value("brake"), steer = bindings.value("steer");
+        if (touch) {
+            gas = std::max(gas, touch->gas());
+            brake = std::max(brake, touch->brake());
+            if (std::fabs(touch->steer()) > std::fabs(steer)) steer = touch->steer();
+        }
+        car->gasInput = std::clamp(gas, 0.0f, 1.0f);
+        car->brakeInput = std::clamp(brake, 0.0f, 1.0f);
+        car->steerInput = std::clamp(steer, -1.0f, 1.0f);
         car->handbrakeInput = std::clamp(bindings.value("handbrake"), 0.0f, 1.0f);
-        car->boostInput = bindings.held("boost") ? kBoostHeld : kBoostIdle;
+        car->boostInput = bindings.held("boost") || (touch && touch->boost()) ? kBoostHeld : kBoostIdle;
         // Arcade reverse: holding the brake at a standstill backs up; the gas drives on.
         if (car->gasInput > 0.1f) car->direction = 1;
         else if (car->brakeInput > 0.1f && car->speed < 3.0f) car->direction = -1;
