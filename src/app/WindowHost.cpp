@@ -1,12 +1,14 @@
 #include "app/WindowHost.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputBindings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/ui/CanvasRenderer.h"
@@ -46,6 +48,15 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
     }
     impl_->canvas = &rt.addSystem<CanvasRenderer>(impl_->window->nativeWindow(), impl_->window->nativeContext());
     if (auto* audio = rt.getSystem<AudioSystem>()) audio->setMasterVolume(s.masterVolume * s.effectsVolume);
+    // The player's key and pad bindings: bindings.json in the data folder, written with the
+    // defaults on the first run so it can be edited.
+    std::string bindingsPath = app.dataDir() + "/bindings.json", bindingsError;
+    if (std::filesystem::exists(bindingsPath)) {
+        if (auto b = InputBindings::load(bindingsPath, bindingsError)) InputBindings::current() = *b;
+        else Log::warning(bindingsError + "; using the default controls");
+    } else if (!InputBindings::current().save(bindingsPath, bindingsError)) {
+        Log::warning(bindingsError);
+    }
     Input::openGamepads();
     impl_->window->addEventListener([this](const void* e) {
         Input::handleEvent(e);

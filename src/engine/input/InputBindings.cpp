@@ -206,4 +206,9 @@ bool InputBindings::save(const std::string& path, std::string& error) const {
     return true;
 }
 
+InputBindings& InputBindings::current() {
+    static InputBindings b = defaults();
+    return b;
+}
+
 } // namespace engine

@@ -29,6 +29,8 @@ public:
     // left stick x; handbrake: space; boost: left shift, A; pause: escape, Start;
     // respawn: r, Back; gun: f, X; rocket: q, Y; shield: e, B.
     static InputBindings defaults();
+    // The bindings the player's controls use; the application loads them at start.
+    static InputBindings& current();
 
     void set(const std::string& action, ActionBinding binding) { actions_[action] = std::move(binding); }
     const ActionBinding* find(const std::string& action) const;

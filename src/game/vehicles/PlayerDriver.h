@@ -13,7 +13,7 @@ public:
     static constexpr float kBoostHeld = 2.5f;
     static constexpr float kBoostIdle = 1.0f;
 
-    engine::InputBindings bindings = engine::InputBindings::defaults();
+    engine::InputBindings bindings = engine::InputBindings::current();
 
     void update() override;
 };
