@@ -19,6 +19,13 @@ namespace {
 
 bool haveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
+// The display to draw on: the one we run under, else a virtual one of our own.
+std::string displayPrefix() {
+    const char* d = std::getenv("DISPLAY");
+    if (d && *d) return "";
+    return "xvfb-run -a -s '-screen 0 1280x720x24' ";
+}
+
 int run(const std::string& cmd, std::string& out) {
     FILE* p = popen((cmd + " 2>&1").c_str(), "r");
     char buf[4096];
@@ -29,7 +36,8 @@ int run(const std::string& cmd, std::string& out) {
 }
 
 TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
-    if (!haveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display) && !haveXvfb()) GTEST_SKIP() << "no display and xvfb-run is not installed";
     fs::path dir = fs::temp_directory_path() / "derby-window-test";
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -42,7 +50,7 @@ TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
     std::string out;
     // The sound device writes to a file: the match is heard as well as seen.
     int code = run("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + sound.string() + " SDL_DISKAUDIODELAY=1 " +
-                       "xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(DERBY_BINARY) + " script " + script.string() +
+                       displayPrefix() + std::string(DERBY_BINARY) + " script " + script.string() +
                        " --window --quiet --data-dir " + (dir / "data").string(),
                    out);
     ASSERT_EQ(code, 0) << out;
