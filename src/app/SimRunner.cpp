@@ -64,11 +64,10 @@ void retarget(Runtime& rt, GameObject& car) {
 }
 
 // Health components of the opponents at the start; destroyed ones are counted at the end.
-int destroyedOpponents(Runtime& rt, const std::vector<Ref<HealthScript>>& opponents) {
+int destroyedOpponents(const std::vector<Ref<HealthScript>>& opponents) {
     int n = 0;
     for (auto& h : opponents)
         if (!h || h->currentHealth < 0 || !h->gameObject().activeInHierarchy() || !h->enabled()) ++n;
-    (void)rt;
     return n;
 }
 
@@ -146,7 +145,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         if (endedAt < 0 && hud && hud->matchEnded) {
             r.outcome = hud->matchFailed ? "lost" : "won";
             endedAt = Time::time();
-            r.kills = destroyedOpponents(rt, opponents);
+            r.kills = destroyedOpponents(opponents);
         }
         // After a win the pay-out runs on a timer; let it finish (real frames, the time
         // scale may be frozen by then).
@@ -155,7 +154,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
             break;
         }
     }
-    if (r.outcome == "limit") r.kills = destroyedOpponents(rt, opponents);
+    if (r.outcome == "limit") r.kills = destroyedOpponents(opponents);
     r.gameSeconds = (endedAt >= 0 ? endedAt : Time::time()) - startedAt;
 
     std::map<std::string, int> after = app.store().all();

@@ -1,5 +1,7 @@
 #include "content/HudBuilder.h"
 
+#include "content/CanvasElements.h"
+
 #include "engine/vehicle/TouchDrivingControls.h"
 #include "game/utilities/AutoHide.h"
 
@@ -23,29 +25,17 @@ namespace {
 
 GameObject& element(const std::string& name, GameObject& parent, float x, float y, float w, float h,
                     bool active = true) {
-    GameObject& obj = GameObject::create(name, &parent.transform());
-    auto& rect = obj.addComponent<engine::RectTransform>();
-    rect.anchoredPosition = {x, y};
-    rect.sizeDelta = {w, h};
-    if (!active) obj.setActive(false);
-    return obj;
+    return CanvasElements::rect(name, parent, x, y, w, h, active);
 }
 
 engine::Text& text(const std::string& name, GameObject& parent, float x, float y, const std::string& label,
                    float size = 24) {
-    GameObject& obj = element(name, parent, x, y, 300, 40);
-    auto& t = obj.addComponent<engine::Text>();
-    t.text = label;
-    t.fontSize = size;
-    return t;
+    return CanvasElements::text(name, parent, x, y, label, size);
 }
 
 engine::Image& image(const std::string& name, GameObject& parent, float x, float y, float w, float h,
                      engine::Color color = engine::Color::white()) {
-    GameObject& obj = element(name, parent, x, y, w, h);
-    auto& img = obj.addComponent<engine::Image>();
-    img.color = color;
-    return img;
+    return CanvasElements::image(name, parent, x, y, w, h, color);
 }
 
 GameObject& panel(const std::string& name, GameObject& parent) {

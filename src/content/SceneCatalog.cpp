@@ -1,6 +1,7 @@
 #include "content/SceneCatalog.h"
 
 #include "engine/core/Engine.h"
+#include "content/CanvasElements.h"
 #include "content/GameplaySceneBuilder.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
@@ -27,13 +28,10 @@ void buildStartup() {
     SoundManager::createOn(GameObject::create("SoundManager"));
 }
 
-// A canvas element: a rect (anchored at the centre unless told) with an image and/or text.
+// A canvas element with an optional fill and label.
 GameObject& element(GameObject& parent, const std::string& name, Vector2 pos, Vector2 size, Color fill,
                     const std::string& label = "", float fontSize = 28) {
-    GameObject& o = child(parent, name);
-    auto& rect = o.addComponent<RectTransform>();
-    rect.anchoredPosition = pos;
-    rect.sizeDelta = size;
+    GameObject& o = CanvasElements::rect(name, parent, pos.x, pos.y, size.x, size.y);
     if (fill.a > 0) o.addComponent<Image>().color = fill;
     if (!label.empty()) {
         auto& t = o.addComponent<Text>();

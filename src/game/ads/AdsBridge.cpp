@@ -4,11 +4,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "game/utilities/ComponentCalls.h"
 
 bool AdsBridge::call(const std::string& operation, const engine::Args& args) {
-    engine::Runtime* rt = engine::Runtime::current();
-    if (!rt) return false;
-    engine::Component* facade = rt->findObjectOfTypeName(FacadeType);
+    if (!engine::Runtime::current()) return false;
+    engine::Component* facade = ComponentCalls::findInScene(FacadeType);
     if (!facade) return false;
     try {
         return facade->callOperation(operation, args);

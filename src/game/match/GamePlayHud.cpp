@@ -12,7 +12,7 @@
 #include "game/state/PrefStrings.h"
 #include "game/state/SceneFlow.h"
 #include "game/state/Tags.h"
-#include "game/vehicles/ComponentCalls.h"
+#include "game/utilities/ComponentCalls.h"
 
 using engine::Args;
 using engine::GameObject;

@@ -11,7 +11,7 @@
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
-#include "game/vehicles/ComponentCalls.h"
+#include "game/utilities/ComponentCalls.h"
 
 using engine::GameObject;
 

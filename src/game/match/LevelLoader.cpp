@@ -12,7 +12,7 @@
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
 #include "game/vehicles/AICarController.h"
-#include "game/vehicles/ComponentCalls.h"
+#include "game/utilities/ComponentCalls.h"
 #include "game/vehicles/HealthScript.h"
 
 using engine::GameObject;

@@ -9,7 +9,7 @@
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
-#include "game/vehicles/ComponentCalls.h"
+#include "game/utilities/ComponentCalls.h"
 #include "game/vehicles/EnemyDamage.h"
 
 using engine::GameObject;

@@ -12,13 +12,7 @@
 namespace {
 
 void callHud(const char* operation) {
-    engine::GameObject* menu = engine::findWithTag(Tags::Menu);
-    if (!menu) return;
-    for (auto& c : menu->components())
-        if (c->hasOperation(operation)) {
-            c->callOperation(operation);
-            return;
-        }
+    if (engine::GameObject* menu = engine::findWithTag(Tags::Menu)) menu->sendMessage(operation);
 }
 
 bool pausedByHud() {

@@ -1,4 +1,4 @@
-#include "game/vehicles/ComponentCalls.h"
+#include "game/utilities/ComponentCalls.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
