@@ -302,6 +302,30 @@ bool KeyStore::setInt(const std::string& key, int value) {
     return true;
 }
 
+bool KeyStore::setMany(const std::vector<std::pair<std::string, int>>& values) {
+    if (values.empty()) return true;
+    if (db_) {
+        auto fail = [&](const char* what) {
+            Log::error(std::string("Could not save ") + std::to_string(values.size()) + " keys to " + path_ + " (" +
+                       what + "): " + sqlite3_errmsg(db_));
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        };
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
+        for (const auto& [key, value] : values) {
+            sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            sqlite3_bind_int(upsert_, 2, value);
+            int rc = sqlite3_step(upsert_);
+            sqlite3_reset(upsert_);
+            sqlite3_clear_bindings(upsert_);
+            if (rc != SQLITE_DONE) return fail(key.c_str());
+        }
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit");
+    }
+    for (const auto& [key, value] : values) values_[key] = value;
+    return true;
+}
+
 void KeyStore::flush() {
     if (!db_) return;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -30,6 +32,9 @@ public:
     int getInt(const std::string& key, int defaultValue = 0) const;
     // False (and an error in the log) when the value could not be saved; the old value stays.
     bool setInt(const std::string& key, int value);
+    // Writes every pair in one transaction: all of them are saved or none is (and the
+    // in-memory copy is left as it was). False, with an error in the log, on failure.
+    bool setMany(const std::vector<std::pair<std::string, int>>& values);
     bool hasKey(const std::string& key) const;
     // Folds the write-ahead log into the main file. Not needed for durability.
     void flush();

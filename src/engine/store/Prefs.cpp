@@ -26,6 +26,7 @@ KeyStore& Prefs::current() {
 
 int Prefs::getInt(const std::string& key, int defaultValue) { return current().getInt(key, defaultValue); }
 bool Prefs::setInt(const std::string& key, int value) { return current().setInt(key, value); }
+bool Prefs::setMany(const std::vector<std::pair<std::string, int>>& values) { return current().setMany(values); }
 bool Prefs::hasKey(const std::string& key) { return current().hasKey(key); }
 void Prefs::save() { current().flush(); }
 

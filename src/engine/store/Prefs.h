@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -12,6 +14,8 @@ class Prefs {
 public:
     static int getInt(const std::string& key, int defaultValue = 0);
     static bool setInt(const std::string& key, int value);
+    // All or nothing, in one transaction; see KeyStore::setMany.
+    static bool setMany(const std::vector<std::pair<std::string, int>>& values);
     static bool hasKey(const std::string& key);
     static void save();
 
