@@ -280,49 +280,59 @@ int KeyStore::getInt(const std::string& key, int defaultValue) const {
 
 bool KeyStore::hasKey(const std::string& key) const { return values_.find(key) != values_.end(); }
 
-bool KeyStore::setInt(const std::string& key, int value) {
-    auto it = values_.find(key);
-    if (it != values_.end() && it->second == value) return true; // already durable
-    if (db_) {
-        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_int(upsert_, 2, value);
-        // Autocommit: this step is its own transaction, synced before it returns.
-        int rc = sqlite3_step(upsert_);
-        sqlite3_reset(upsert_);
-        sqlite3_clear_bindings(upsert_);
-        if (rc != SQLITE_DONE) {
-            Log::error("Could not save key '" + key + "' to " + path_ + ": " + sqlite3_errmsg(db_));
-            return false;
-        }
+bool KeyStore::setInt(const std::string& key, int value) { return setMany({{key, value}}); }
+
+bool KeyStore::setMany(const std::vector<std::pair<std::string, int>>& values) {
+    // What is already unsaved goes in the same transaction, so it is retried with every write.
+    std::map<std::string, int, std::less<>> batch = unsaved_;
+    for (const auto& [key, value] : values) {
+        auto it = values_.find(key);
+        if (it != values_.end() && it->second == value && !unsaved_.count(key)) continue; // already durable
+        batch[key] = value;
     }
-    if (it != values_.end())
-        it->second = value;
-    else
-        values_.emplace(key, value);
+    for (const auto& [key, value] : values) values_[key] = value;
+    if (batch.empty()) return true;
+    if (writeBatch(batch)) {
+        unsaved_.clear();
+        lastWriteError_.clear();
+        return true;
+    }
+    for (const auto& [key, value] : batch) unsaved_[key] = value;
+    return false;
+}
+
+bool KeyStore::retryUnsaved() {
+    if (unsaved_.empty()) return true;
+    if (!writeBatch(unsaved_)) return false;
+    unsaved_.clear();
+    lastWriteError_.clear();
+    Log::info("Saved keys at " + path_ + " written again after an earlier failure");
     return true;
 }
 
-bool KeyStore::setMany(const std::vector<std::pair<std::string, int>>& values) {
-    if (values.empty()) return true;
-    if (db_) {
-        auto fail = [&](const char* what) {
-            Log::error(std::string("Could not save ") + std::to_string(values.size()) + " keys to " + path_ + " (" +
-                       what + "): " + sqlite3_errmsg(db_));
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return false;
-        };
-        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("begin");
-        for (const auto& [key, value] : values) {
-            sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-            sqlite3_bind_int(upsert_, 2, value);
-            int rc = sqlite3_step(upsert_);
-            sqlite3_reset(upsert_);
-            sqlite3_clear_bindings(upsert_);
-            if (rc != SQLITE_DONE) return fail(key.c_str());
-        }
-        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail("commit");
+bool KeyStore::writeBatch(const std::map<std::string, int, std::less<>>& batch) {
+    if (!db_) return true;
+    auto fail = [&](const std::string& what) {
+        std::string reason = sqlite3_errmsg(db_);
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        std::string text = "Could not save " + what + " to " + path_ + ": " + reason;
+        // One line per distinct failure, not one per retry.
+        if (text != lastWriteError_) Log::error(text);
+        lastWriteError_ = text;
+        return false;
+    };
+    const std::string what = batch.size() == 1 ? "key '" + batch.begin()->first + "'"
+                                               : std::to_string(batch.size()) + " keys";
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(what);
+    for (const auto& [key, value] : batch) {
+        sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        sqlite3_bind_int(upsert_, 2, value);
+        int rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        sqlite3_clear_bindings(upsert_);
+        if (rc != SQLITE_DONE) return fail(what);
     }
-    for (const auto& [key, value] : values) values_[key] = value;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail(what);
     return true;
 }
 

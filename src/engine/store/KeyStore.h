@@ -30,11 +30,18 @@ public:
     KeyStore& operator=(const KeyStore&) = delete;
 
     int getInt(const std::string& key, int defaultValue = 0) const;
-    // False (and an error in the log) when the value could not be saved; the old value stays.
+    // False (and an error in the log) when the value could not be saved. The value is then
+    // kept in memory as unsaved, so the running game stays consistent, and is written again
+    // with the next write or retryUnsaved().
     bool setInt(const std::string& key, int value);
-    // Writes every pair in one transaction: all of them are saved or none is (and the
-    // in-memory copy is left as it was). False, with an error in the log, on failure.
+    // Writes every pair in one transaction: all of them are saved or none is. On failure
+    // they are all kept as unsaved, as with setInt.
     bool setMany(const std::vector<std::pair<std::string, int>>& values);
+    // Tries to write what is unsaved; true when nothing is left unsaved.
+    bool retryUnsaved();
+    bool hasUnsaved() const { return !unsaved_.empty(); }
+    // The reason the last write failed; empty once everything is saved again.
+    const std::string& lastWriteError() const { return lastWriteError_; }
     bool hasKey(const std::string& key) const;
     // Folds the write-ahead log into the main file. Not needed for durability.
     void flush();
@@ -61,6 +68,10 @@ private:
     int lockFd_ = -1;
     // Mirrors the table exactly: the lock makes this process the only writer.
     std::map<std::string, int, std::less<>> values_;
+    // Values the game has set that are not on disk yet (a failed write).
+    std::map<std::string, int, std::less<>> unsaved_;
+    std::string lastWriteError_;
+    bool writeBatch(const std::map<std::string, int, std::less<>>& batch);
 };
 
 } // namespace engine

@@ -28,6 +28,9 @@ int Prefs::getInt(const std::string& key, int defaultValue) { return current().g
 bool Prefs::setInt(const std::string& key, int value) { return current().setInt(key, value); }
 bool Prefs::setMany(const std::vector<std::pair<std::string, int>>& values) { return current().setMany(values); }
 bool Prefs::hasKey(const std::string& key) { return current().hasKey(key); }
+bool Prefs::hasUnsaved() { return current().hasUnsaved(); }
+bool Prefs::retryUnsaved() { return current().retryUnsaved(); }
+const std::string& Prefs::lastWriteError() { return current().lastWriteError(); }
 void Prefs::save() { current().flush(); }
 
 void Prefs::use(KeyStore* store) { state().active = store; }

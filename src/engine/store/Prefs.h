@@ -17,6 +17,10 @@ public:
     // All or nothing, in one transaction; see KeyStore::setMany.
     static bool setMany(const std::vector<std::pair<std::string, int>>& values);
     static bool hasKey(const std::string& key);
+    // Unsaved values after a failed write; see KeyStore.
+    static bool hasUnsaved();
+    static bool retryUnsaved();
+    static const std::string& lastWriteError();
     static void save();
 
     // Not owning. Null goes back to the in-memory store. A KeyStore that is destroyed
