@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "content/ContentDir.h"
+#include "content/ContentLibrary.h"
 #include "content/GameSettings.h"
 #include "content/SceneCatalog.h"
 #include "engine/core/Log.h"
@@ -24,10 +26,20 @@ Application::~Application() {
         Prefs::use(nullptr);
     }
     Log::closeFile();
+    if (contentInstalled_) ContentLibrary::use(nullptr);
 }
 
 bool Application::init(const AppOptions& options, std::string* error) {
     Log::setStderrEnabled(options.logToStderr);
+    // Every content file is read and checked here, before any folder is made or window
+    // opened; scenes are later built from what was read and cannot meet a bad file.
+    contentDir_ = ContentDir::resolve(options.contentDir, error);
+    if (contentDir_.empty()) return false;
+    auto content = ContentLibrary::load(contentDir_, error);
+    if (!content) return false;
+    ContentLibrary::use(std::move(content));
+    contentInstalled_ = true;
+
     dataDir_ = DataDir::resolve(options.dataDir);
     if (dataDir_.empty()) {
         *error = "No data folder: set HOME or XDG_DATA_HOME, or pass --data-dir";
@@ -42,7 +54,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
 
     GameSettings settings;
     std::string settingsError;
-    if (!GameSettings::load(GameSettings::defaultBaseFile(), dataDir_ + "/settings.json", settings, &settingsError)) {
+    if (!GameSettings::load(GameSettings::baseFileIn(contentDir_), dataDir_ + "/settings.json", settings, &settingsError)) {
         *error = settingsError;
         return false;
     }

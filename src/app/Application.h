@@ -8,13 +8,14 @@
 
 struct AppOptions {
     std::string dataDir;        // empty: the user's data folder
+    std::string contentDir;     // empty: the installed content, found from the executable
     uint64_t seed = 1;
     float frameDelta = 1.0f / 60.0f;
     bool logToStderr = true;
     bool deviceAudio = false; // an SDL audio device instead of the silent recorder
 };
 
-// One running game: data folder, log file, saved keys, settings, runtime and scenes.
+// One running game: content, data folder, log file, saved keys, settings, runtime and scenes.
 class Application {
 public:
     Application();
@@ -25,10 +26,13 @@ public:
     void start();
     engine::Runtime& runtime() { return *runtime_; }
     const std::string& dataDir() const { return dataDir_; }
+    const std::string& contentDir() const { return contentDir_; }
     engine::KeyStore& store() { return *store_; }
 
 private:
     std::string dataDir_;
+    std::string contentDir_;
+    bool contentInstalled_ = false;
     std::unique_ptr<engine::KeyStore> store_;
     std::unique_ptr<engine::Runtime> runtime_;
 };

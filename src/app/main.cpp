@@ -30,6 +30,9 @@ const char* kUsage =
     "Options:\n"
     "  --data-dir DIR   folder for saved keys and the log (default $XDG_DATA_HOME/derby\n"
     "                   or ~/.local/share/derby)\n"
+    "  --content-dir DIR\n"
+    "                   folder of the game's vehicles, arenas and levels (default the installed\n"
+    "                   one, <exe dir>/../share/derby/data or <exe dir>/data)\n"
     "  --seed N         seed of the game's random generator (default 1)\n"
     "  --quiet          no log lines on stderr (the log file still gets them)\n"
     "  --window         (script) run in a window: frames are drawn, screenshot works\n"
@@ -79,6 +82,14 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
             const char* v = value("--data-dir");
             if (!v) return false;
             cli.options.dataDir = v;
+        } else if (a == "--content-dir") {
+            const char* v = value("--content-dir");
+            if (!v) return false;
+            if (!*v) {
+                error = "--content-dir needs a value, got an empty string";
+                return false;
+            }
+            cli.options.contentDir = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             if (!v) return false;

@@ -1,11 +1,14 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "engine/core/Vector3.h"
 
-// One arena as data/arenas/arenaN.json describes it (fields in docs/CONTENT.md).
+class JsonReader;
+
+// One arena as data/arenas/arenaN.json describes it (fields and ranges in docs/CONTENT.md).
 struct ArenaData {
     struct Prop {
         std::string kind; // "box" or "drum"
@@ -38,9 +41,21 @@ struct ArenaData {
     std::vector<Spawn> opponents;
 
     static constexpr int Count = 3;
-    // Throws JsonReader::Error naming the file and the field.
-    static ArenaData load(const std::string& file);
-    static ArenaData loadIndex(int index); // from the data folder of the build
+    // The floor's side is capped so its nav mesh stays one Recast tile of bounded cost.
+    static constexpr float kMaxFloorSize = 1000.0f;
+    // Fence points, route points, props and brake zones each cost an object (and nav mesh
+    // geometry) per entry.
+    static constexpr size_t kMaxPoints = 1024;
+    static constexpr size_t kMaxSpawns = 64;
+    static constexpr float kMaxPropSize = 100.0f;
+
+    // Throws JsonReader::Error naming the file and the field. With expectedIndex >= 0 the
+    // file's "index" must equal it (arenaN.json holds arena N).
+    static ArenaData load(const std::string& file, int expectedIndex = -1);
+    // Arena `index` of the current content library.
+    static const ArenaData& loadIndex(int index);
     // Whether a point (x, z) lies inside the fence polygon.
     bool inside(float x, float z) const;
+    // Whether a point (x, z) lies on the floor.
+    bool onFloor(float x, float z) const;
 };

@@ -1,6 +1,7 @@
 #include "content/ArenaSandbox.h"
 
 #include "content/ArenaBuilder.h"
+#include "content/ContentLibrary.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
 #include "engine/core/Engine.h"
@@ -16,8 +17,9 @@ using namespace engine;
 std::vector<Ref<GameObject>> ArenaSandbox::build(Runtime& rt, const Options& o) {
     if (!rt.getSystem<PhysicsWorld>()) rt.addSystem<PhysicsWorld>();
     if (o.withNav && !rt.getSystem<NavSystem>()) rt.addSystem<NavSystem>();
-    ArenaData arena = ArenaData::loadIndex(o.arena);
-    const auto& catalog = VehicleData::builtIn();
+    const ContentLibrary& content = ContentLibrary::current();
+    const ArenaData& arena = content.arena(o.arena);
+    const auto& catalog = content.vehicles;
     std::vector<Ref<GameObject>> cars;
     rt.build([&] {
         ArenaBuilder::build(arena, o.withNav ? &ArenaBuilder::sharedCache() : nullptr);

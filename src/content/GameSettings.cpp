@@ -47,4 +47,4 @@ bool GameSettings::load(const std::string& baseFile, const std::string& userFile
     return true;
 }
 
-std::string GameSettings::defaultBaseFile() { return std::string(DERBY_DATA_DIR) + "/settings.json"; }
+std::string GameSettings::baseFileIn(const std::string& contentDir) { return contentDir + "/settings.json"; }

@@ -2,12 +2,13 @@
 #include <string>
 
 // Identifiers the game needs (store identifier, later ad units and feed addresses), read
-// from data/settings.json and overridden by the user's settings.json in the data folder.
+// from settings.json of the content folder and overridden by the user's settings.json in the
+// data folder.
 struct GameSettings {
     std::string packageName;
 
     // Returns false with `error` naming the file and field when a file is malformed.
     // A missing user file is fine; a missing base file is an error.
     static bool load(const std::string& baseFile, const std::string& userFile, GameSettings& out, std::string* error);
-    static std::string defaultBaseFile();
+    static std::string baseFileIn(const std::string& contentDir);
 };

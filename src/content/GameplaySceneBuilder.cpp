@@ -11,6 +11,7 @@
 
 #include "content/ArenaBuilder.h"
 #include "content/ArenaData.h"
+#include "content/ContentLibrary.h"
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
 #include "content/VehicleData.h"
@@ -33,6 +34,7 @@ using namespace engine;
 namespace {
 
 using Driver = VehicleFactory::Driver;
+using Content = std::shared_ptr<const ContentLibrary>;
 
 // Cars are dropped this far above their resting height so no wheel starts in the floor.
 constexpr float kDropClearance = 0.05f;
@@ -50,8 +52,7 @@ GameObject& marker(GameObject& parent, const std::string& name, float x, float y
     return o;
 }
 
-float highestRide() {
-    const auto& c = VehicleData::builtIn();
+float highestRide(const VehicleData::Catalog& c) {
     float h = 0;
     for (const auto* list : {&c.garage, &c.vs})
         for (const VehicleData& d : *list) h = std::max(h, VehicleFactory::rideHeight(d));
@@ -77,8 +78,9 @@ Prefab arenaPrefab(const ArenaData& data) {
                   }};
 }
 
-GameObject& opponent(GameObject& level, const std::string& name, const LevelData::Car& c) {
-    const VehicleData& d = VehicleData::builtIn().garage[static_cast<size_t>(c.vehicle)];
+GameObject& opponent(GameObject& level, const std::string& name, const LevelData::Car& c, const Content& content) {
+    // The loader checked every car's vehicle against the garage.
+    const VehicleData& d = content->vehicles.garage[static_cast<size_t>(c.vehicle)];
     GameObject& car = marker(level, name, c.x, VehicleFactory::rideHeight(d) + kDropClearance, c.z, c.heading);
     VehicleFactory::build(car, d, Driver::AI);
     car.setTag(Tags::Enemy);
@@ -101,14 +103,14 @@ GameObject& barrel(GameObject& level, const std::string& name, const char* tag, 
     return o;
 }
 
-Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, int mode) {
-    return Prefab{name, {}, Quaternion::identity(), [data, mode](GameObject& root) {
+Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, int mode, const Content& content) {
+    return Prefab{name, {}, Quaternion::identity(), [data, mode, content](GameObject& root) {
         auto& task = root.addComponent<LevelBaseTask>();
         task.WaveTask = data.WaveTask;
         task.EnemyWaves = static_cast<int>(data.WaveTask.size());
-        for (size_t i = 0; i < data.opponents.size(); ++i) opponent(root, "Opponent" + std::to_string(i), data.opponents[i]);
+        for (size_t i = 0; i < data.opponents.size(); ++i) opponent(root, "Opponent" + std::to_string(i), data.opponents[i], content);
         for (size_t i = 0; i < data.wave2.size(); ++i) {
-            GameObject& car = opponent(root, "Wave2Car" + std::to_string(i), data.wave2[i]);
+            GameObject& car = opponent(root, "Wave2Car" + std::to_string(i), data.wave2[i], content);
             car.setActive(false);
             task.carsWave2.emplace_back(car);
         }
@@ -185,8 +187,10 @@ const LevelData::Spawn kPlayerSpawn{0, -30, 0};
 } // namespace
 
 void GameplaySceneBuilder::build() {
-    const auto& catalog = VehicleData::builtIn();
-    const float y = highestRide();
+    // Read and checked at start-up; nothing here parses a file.
+    const Content content = ContentLibrary::shared();
+    const auto& catalog = content->vehicles;
+    const float y = highestRide(catalog);
 
     GameObject& camera = GameObject::create("MainCamera");
     camera.setTag(Tags::MainCamera);
@@ -200,22 +204,18 @@ void GameplaySceneBuilder::build() {
 
     GameObject& root = GameObject::create("LevelLoader");
     auto& loader = root.addComponent<LevelLoader>();
-    for (int i = 0; i < ArenaData::Count; ++i) {
-        ArenaData a = ArenaData::loadIndex(i);
-        loader.Enviornment.push_back(EnviornmnetInfo{arenaPrefab(a), a.sky});
-    }
+    for (const ArenaData& a : content->arenas) loader.Enviornment.push_back(EnviornmnetInfo{arenaPrefab(a), a.sky});
     loader.playerposition = &marker(root, "PlayerPosition", kPlayerSpawn.x, y, kPlayerSpawn.z, kPlayerSpawn.heading);
     loader.airStrikePosition = &marker(root, "AirStrikePosition", 0, 40, 0, 0);
 
     for (const VehicleData& d : catalog.garage)
         loader.playercars.push_back(rolePrefab(d, Driver::Player, Tags::Player, AICarController::FollowType::Enemy));
 
-    const auto& derby = LevelData::derby();
-    for (const auto& l : derby) loader.levelsArray.push_back(killLevelPrefab(l, "DerbyLevel" + std::to_string(l.index), 0));
-    const auto& shooting = LevelData::shooting();
-    for (const auto& l : shooting)
-        loader.levelsArray_gun.push_back(killLevelPrefab(l, "ShootingLevel" + std::to_string(l.index), 1));
-    const auto& vs = LevelData::vs();
+    for (const auto& l : content->derby)
+        loader.levelsArray.push_back(killLevelPrefab(l, "DerbyLevel" + std::to_string(l.index), 0, content));
+    for (const auto& l : content->shooting)
+        loader.levelsArray_gun.push_back(killLevelPrefab(l, "ShootingLevel" + std::to_string(l.index), 1, content));
+    const auto& vs = content->vs;
     for (const auto& l : vs.levels) loader.Vs_levelsArray.push_back(vsLevelPrefab(l, vs, y));
 
     for (int i = 0; i < LevelLoader::kFlagOpponentsMax; ++i) {

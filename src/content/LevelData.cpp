@@ -2,8 +2,8 @@
 
 #include <tuple>
 
+#include "content/ContentLibrary.h"
 #include "content/JsonReader.h"
-#include "content/VehicleData.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ LevelData::Car readCar(const JsonReader& c, int vehicles, const std::vector<Aren
     for (int i = 0; i < 5; ++i)
         if (follow == kFollowNames[i]) car.follow = i;
     if (car.follow < 0) c.fail("follow", "one of Player, Flag, Enemy, AIPlayerCharacter, FollowWayPoints");
-    if (c.has("boss")) {
-        if (!c.json()["boss"].is_boolean()) c.fail("boss", "true or false");
-        car.boss = c.json()["boss"].get<bool>();
-    }
+    car.boss = c.boolean("boss", false);
     car.health = c.number("health", 0.0f, 0.0f, 100000.0f);
     return car;
 }
@@ -38,8 +35,7 @@ LevelData::Car readCar(const JsonReader& c, int vehicles, const std::vector<Aren
 std::vector<LevelData::Car> readCars(const JsonReader& l, const std::string& key, int vehicles,
                                      const std::vector<ArenaData>& arenas) {
     std::vector<LevelData::Car> out;
-    if (!l.has(key)) return out;
-    JsonReader arr = l.at(key);
+    JsonReader arr = l.optionalList(key, LevelData::kMaxCars);
     for (size_t i = 0; i < arr.size(); ++i) out.push_back(readCar(arr.at(i), vehicles, arenas));
     return out;
 }
@@ -62,12 +58,12 @@ LevelData::SpawnGroup readGroup(const JsonReader& g, const std::vector<ArenaData
     return out;
 }
 
-std::string dataFile(const char* name) { return std::string(DERBY_DATA_DIR) + "/levels/" + name; }
-
-std::vector<ArenaData> arenas(std::initializer_list<int> indices) {
-    std::vector<ArenaData> out;
-    for (int i : indices) out.push_back(ArenaData::loadIndex(i));
-    return out;
+// A VS vehicle number; read as 64 bits so a huge number is refused, not wrapped.
+int vehicleNumber(const JsonReader& list, size_t k, int vehicles) {
+    const auto& v = list.json()[k];
+    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() >= vehicles)
+        list.fail("[" + std::to_string(k) + "]", "a vehicle number from 0 to " + std::to_string(vehicles - 1));
+    return static_cast<int>(v.get<long long>());
 }
 
 } // namespace
@@ -83,30 +79,28 @@ std::vector<LevelData::Level> LevelData::loadKill(const std::string& file, int g
                                                   const std::vector<ArenaData>& arenas) {
     nlohmann::json j = JsonReader::parseFile(file);
     JsonReader r(file, j);
-    JsonReader arr = r.at("levels");
-    if (arr.size() == 0) r.fail("levels", "at least one level");
+    JsonReader arr = r.list("levels", 1, kMaxLevels);
     std::vector<Level> out;
     for (size_t i = 0; i < arr.size(); ++i) {
         JsonReader l = arr.at(i);
         Level lv;
-        lv.index = l.integer("index", 0, 99);
+        lv.index = l.integer("index", 0, static_cast<int>(kMaxLevels) - 1);
         if (lv.index != static_cast<int>(i)) l.fail("index", "the level's position in the list (" + std::to_string(i) + ")");
         lv.objective = l.text("objective", "");
-        JsonReader waves = l.at("WaveTask");
-        if (waves.size() == 0) l.fail("WaveTask", "at least one wave");
-        int total = 0;
+        JsonReader waves = l.list("WaveTask", 1, kMaxWaves);
+        // No wave can ask for more kills than a level can hold cars, so the total fits easily.
+        long long total = 0;
         for (size_t w = 0; w < waves.size(); ++w) {
-            const auto& v = waves.json()[w];
-            if (!v.is_number_integer() || v.get<int>() < 1) waves.fail("[" + std::to_string(w) + "]", "a whole number >= 1");
-            lv.WaveTask.push_back(v.get<int>());
-            total += v.get<int>();
+            int kills = waves.at(w).integer(1, static_cast<int>(2 * kMaxCars));
+            lv.WaveTask.push_back(kills);
+            total += kills;
         }
         lv.opponents = readCars(l, "opponents", garageVehicles, arenas);
         lv.wave2 = readCars(l, "wave2", garageVehicles, arenas);
         // A wave that asks for more kills than there are opponents could never be won.
         if (lv.WaveTask[0] > static_cast<int>(lv.opponents.size()))
             l.fail("WaveTask", "a first wave no larger than the opponents (" + std::to_string(lv.opponents.size()) + ")");
-        if (total > static_cast<int>(lv.opponents.size() + lv.wave2.size()))
+        if (total > static_cast<long long>(lv.opponents.size() + lv.wave2.size()))
             l.fail("WaveTask", "a total no larger than opponents plus wave2 (" +
                                    std::to_string(lv.opponents.size() + lv.wave2.size()) + ")");
         if (!lv.wave2.empty() && lv.WaveTask.size() < 2) l.fail("wave2", "a level with at least two waves");
@@ -117,16 +111,14 @@ std::vector<LevelData::Level> LevelData::loadKill(const std::string& file, int g
             checkInside(l, key, (*pos)[0], (*pos)[1], arenas);
             *has = true;
         }
-        if (l.has("rewardAssignments")) {
-            JsonReader rows = l.at("rewardAssignments");
-            for (size_t k = 0; k < rows.size(); ++k) {
-                JsonReader row = rows.at(k);
-                Reward rw;
-                rw.rewardType = row.integer("rewardType", 0, 1);
-                rw.itemsType = row.integer("itemsType", 0, 1);
-                rw.value = row.integer("value", 1, 1000);
-                lv.rewardAssignments.push_back(rw);
-            }
+        JsonReader rows = l.optionalList("rewardAssignments", kMaxRewards);
+        for (size_t k = 0; k < rows.size(); ++k) {
+            JsonReader row = rows.at(k);
+            Reward rw;
+            rw.rewardType = row.integer("rewardType", 0, 1);
+            rw.itemsType = row.integer("itemsType", 0, 1);
+            rw.value = row.integer("value", 1, 1000);
+            lv.rewardAssignments.push_back(rw);
         }
         out.push_back(std::move(lv));
     }
@@ -138,59 +130,34 @@ LevelData::Vs LevelData::loadVs(const std::string& file, int vsVehicles, const s
     nlohmann::json j = JsonReader::parseFile(file);
     JsonReader r(file, j);
     Vs vs;
-    JsonReader teams = r.at("teams");
-    if (teams.size() == 0) r.fail("teams", "at least one team");
+    JsonReader teams = r.list("teams", 1, kMaxLevels);
     for (size_t t = 0; t < teams.size(); ++t) {
         JsonReader team = teams.at(t);
         if (team.size() != 3) teams.fail("[" + std::to_string(t) + "]", "three vehicle numbers");
         std::array<int, 3> cars{};
-        for (size_t k = 0; k < 3; ++k) {
-            const auto& v = team.json()[k];
-            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() >= vsVehicles)
-                team.fail("[" + std::to_string(k) + "]", "a vehicle number from 0 to " + std::to_string(vsVehicles - 1));
-            cars[k] = v.get<int>();
-        }
+        for (size_t k = 0; k < 3; ++k) cars[k] = vehicleNumber(team, k, vsVehicles);
         vs.teams.push_back(cars);
     }
     JsonReader spawns = r.at("spawns");
     vs.arenas0and1 = readGroup(spawns.at("arenas0and1"), arenas01);
     vs.arena2 = readGroup(spawns.at("arena2"), arenas2);
-    JsonReader levels = r.at("levels");
-    if (levels.size() == 0) r.fail("levels", "at least one level");
+    JsonReader levels = r.list("levels", 1, kMaxLevels);
     for (size_t i = 0; i < levels.size(); ++i) {
         JsonReader l = levels.at(i);
         VsLevel lv;
-        lv.index = l.integer("index", 0, 99);
+        lv.index = l.integer("index", 0, static_cast<int>(kMaxLevels) - 1);
         if (lv.index != static_cast<int>(i)) l.fail("index", "the level's position in the list (" + std::to_string(i) + ")");
         lv.objective = l.text("objective", "");
         JsonReader en = l.at("enemyNumbers");
         if (en.size() != 3) l.fail("enemyNumbers", "three vehicle numbers");
-        for (size_t k = 0; k < 3; ++k) {
-            const auto& v = en.json()[k];
-            if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() >= vsVehicles)
-                en.fail("[" + std::to_string(k) + "]", "a vehicle number from 0 to " + std::to_string(vsVehicles - 1));
-            lv.enemyNumbers.push_back(v.get<int>());
-        }
+        for (size_t k = 0; k < 3; ++k) lv.enemyNumbers.push_back(vehicleNumber(en, k, vsVehicles));
         vs.levels.push_back(lv);
     }
     return vs;
 }
 
-const std::vector<LevelData::Level>& LevelData::derby() {
-    static const std::vector<Level> l =
-        loadKill(dataFile("derby.json"), static_cast<int>(VehicleData::builtIn().garage.size()), arenas({0, 2}));
-    return l;
-}
+const std::vector<LevelData::Level>& LevelData::derby() { return ContentLibrary::current().derby; }
 
-const std::vector<LevelData::Level>& LevelData::shooting() {
-    static const std::vector<Level> l =
-        loadKill(dataFile("shooting.json"), static_cast<int>(VehicleData::builtIn().garage.size()), arenas({1}));
-    return l;
-}
+const std::vector<LevelData::Level>& LevelData::shooting() { return ContentLibrary::current().shooting; }
 
-const LevelData::Vs& LevelData::vs() {
-    const auto& c = VehicleData::builtIn();
-    static const Vs v = loadVs(dataFile("vs.json"), static_cast<int>(c.garage.size() + c.vs.size()), arenas({0, 1}),
-                               arenas({2}));
-    return v;
-}
+const LevelData::Vs& LevelData::vs() { return ContentLibrary::current().vs; }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,10 @@ struct LevelData {
     static Vs loadVs(const std::string& file, int vsVehicles, const std::vector<ArenaData>& arenas01,
                      const std::vector<ArenaData>& arenas2);
 
-    // The data folder of the build; read once.
+    // Lists are capped: every car is a full vehicle, every level a scene object.
+    static constexpr size_t kMaxLevels = 100, kMaxCars = 64, kMaxWaves = 64, kMaxRewards = 64;
+
+    // The current content library's.
     static const std::vector<Level>& derby();
     static const std::vector<Level>& shooting();
     static const Vs& vs();

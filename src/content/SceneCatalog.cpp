@@ -21,8 +21,6 @@ using namespace engine;
 
 namespace {
 
-GameObject& child(GameObject& parent, const std::string& name) { return GameObject::create(name, &parent.transform()); }
-
 void buildStartup() {
     GameObject::create("GameState").addComponent<GameState>();
     SoundManager::createOn(GameObject::create("SoundManager"));

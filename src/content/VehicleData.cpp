@@ -1,15 +1,16 @@
 #include "content/VehicleData.h"
 
+#include "content/ContentLibrary.h"
 #include "content/JsonReader.h"
 
 namespace {
 
 VehicleData readVehicle(const JsonReader& v) {
     VehicleData d;
-    d.index = v.integer("index", 0, 99);
+    d.index = v.integer("index", 0, VehicleData::kMaxVehicles - 1);
     d.name = v.text("name");
     JsonReader body = v.at("body");
-    d.bodySize = body.vec3("size");
+    d.bodySize = body.vec3("size", 0.0f, VehicleData::kMaxBodySize);
     if (d.bodySize.x < 1 || d.bodySize.y < 0.5f || d.bodySize.z < 2) body.fail("size", "at least [1, 0.5, 2] metres");
     d.color = body.color("color");
     d.mass = v.number("mass", 300.0f, 20000.0f);
@@ -17,7 +18,7 @@ VehicleData readVehicle(const JsonReader& v) {
     d.maxSpeed = v.number("maxSpeed", 20.0f, 400.0f);
     d.steerAngle = v.number("steerAngle", 5.0f, 60.0f);
     d.health = v.number("health", 1.0f, 100000.0f);
-    d.price = v.integer("price", 0);
+    d.price = v.integer("price", 0, INT32_MAX);
     JsonReader w = v.at("wheels");
     d.wheelRadius = w.number("radius", 0.15f, 1.5f);
     d.suspension = w.number("suspension", 0.05f, 1.0f);
@@ -33,7 +34,7 @@ VehicleData::Catalog VehicleData::load(const std::string& file) {
     JsonReader r(file, j);
     Catalog c;
     for (const char* list : {"garage", "vs"}) {
-        JsonReader arr = r.at(list);
+        JsonReader arr = r.list(list, 1, static_cast<size_t>(kMaxVehicles));
         auto& out = std::string(list) == "garage" ? c.garage : c.vs;
         for (size_t i = 0; i < arr.size(); ++i) {
             VehicleData d = readVehicle(arr.at(i));
@@ -46,7 +47,4 @@ VehicleData::Catalog VehicleData::load(const std::string& file) {
     return c;
 }
 
-const VehicleData::Catalog& VehicleData::builtIn() {
-    static const Catalog c = load(std::string(DERBY_DATA_DIR) + "/vehicles.json");
-    return c;
-}
+const VehicleData::Catalog& VehicleData::builtIn() { return ContentLibrary::current().vehicles; }

@@ -23,7 +23,9 @@ struct VehicleData {
         std::vector<VehicleData> garage; // indices 0..14, the order of every vehicle list
         std::vector<VehicleData> vs;
     };
+    static constexpr int kMaxVehicles = 100; // per list
+    static constexpr float kMaxBodySize = 10.0f; // metres, each side
     // Throws JsonReader::Error naming the file and the field.
     static Catalog load(const std::string& file);
-    static const Catalog& builtIn(); // data folder of the build, read once
+    static const Catalog& builtIn(); // the current content library's
 };
