@@ -1,15 +1,24 @@
-// The data files: every arena and vehicle loads, and bad files are refused by field.
+// The content files: every arena and vehicle loads, and bad files are refused by file and field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <functional>
+
 #include "content/ArenaData.h"
+#include "content/ContentLibrary.h"
 #include "content/JsonReader.h"
+#include "content/LevelData.h"
 #include "content/VehicleData.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(ContentDataTest, ThreeDistinctClosedArenas) {
     std::set<std::string> names;
@@ -48,35 +57,133 @@ TEST(ContentDataTest, FifteenGarageVehiclesDifferInEveryRespect) {
     EXPECT_EQ(c.garage[0].price, 0) << "the first vehicle is owned from the start";
 }
 
-TEST(ContentDataTest, BadFilesNameTheFileAndTheField) {
-    namespace fs = std::filesystem;
-    std::string base = std::string(DERBY_DATA_DIR) + "/arenas/arena0.json";
-    nlohmann::json good = JsonReader::parseFile(base);
-    struct Case { std::string field; nlohmann::json value; std::string needle; };
-    std::vector<Case> cases = {
-        {"fence", nlohmann::json::object({{"points", {{0, 0}, {1, 1}}}, {"height", 2}, {"thickness", 1}, {"color", {1, 1, 1}}}),
-         "\"fence.points\": expected at least 3"},
-        {"sky", "dusk", "\"sky\": expected \"day\" or \"night\""},
-        {"index", 7, "\"index\": expected a whole number from 0 to 2"},
-        {"route", "north", "\"route\""},
-    };
-    std::string path = (fs::temp_directory_path() / "derby-arena-bad.json").string();
-    for (const Case& c : cases) {
-        nlohmann::json j = good;
-        j[c.field] = c.value;
-        std::ofstream(path) << j.dump();
-        try {
-            ArenaData::load(path);
-            ADD_FAILURE() << c.field << " accepted";
-        } catch (const JsonReader::Error& e) {
-            std::string m = e.what();
-            EXPECT_NE(m.find(path), std::string::npos) << m;
-            EXPECT_NE(m.find(c.needle), std::string::npos) << m;
-        }
+// A temporary copy of the game's content folder that a case may spoil.
+class ContentCopy {
+public:
+    ContentCopy() {
+        static int n = 0;
+        dir_ = fs::temp_directory_path() / ("derby-content-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+        fs::remove_all(dir_);
+        fs::copy(DERBY_DATA_DIR, dir_, fs::copy_options::recursive);
     }
-    std::ofstream(path) << "{ not json";
-    EXPECT_THROW(ArenaData::load(path), JsonReader::Error);
-    fs::remove(path);
+    ~ContentCopy() { fs::remove_all(dir_); }
+    std::string dir() const { return dir_.string(); }
+    std::string path(const std::string& file) const { return (dir_ / file).string(); }
+    nlohmann::json read(const std::string& file) const { return JsonReader::parseFile(path(file)); }
+    void write(const std::string& file, const std::string& text) const { std::ofstream(path(file)) << text; }
+    void edit(const std::string& file, const std::function<void(nlohmann::json&)>& change) const {
+        nlohmann::json j = read(file);
+        change(j);
+        write(file, j.dump());
+    }
+
+private:
+    fs::path dir_;
+};
+
+nlohmann::json points(size_t n, float radius) {
+    nlohmann::json out = nlohmann::json::array();
+    for (size_t i = 0; i < n; ++i) {
+        double a = 6.283185307 * static_cast<double>(i) / static_cast<double>(n);
+        out.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    return out;
+}
+
+TEST(ContentDataTest, ACopyOfTheContentLoadsAsTheOriginal) {
+    ContentCopy copy;
+    std::string error;
+    auto lib = ContentLibrary::load(copy.dir(), &error);
+    ASSERT_TRUE(lib) << error;
+    EXPECT_EQ(lib->dir, copy.dir());
+    EXPECT_EQ(lib->vehicles.garage.size(), 15u);
+    EXPECT_EQ(lib->arenas.size(), static_cast<size_t>(ArenaData::Count));
+    EXPECT_EQ(lib->derby.size(), static_cast<size_t>(LevelData::DerbyLevels));
+    EXPECT_EQ(lib->shooting.size(), static_cast<size_t>(LevelData::ShootingLevels));
+    EXPECT_EQ(lib->vs.levels.size(), static_cast<size_t>(LevelData::VsLevels));
+}
+
+// Every content file refuses a bad value with the file, the field and what it expected, at
+// load time, so nothing throws later while a scene is built.
+TEST(ContentDataTest, BadFilesAreRefusedByFileAndField) {
+    using J = nlohmann::json;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(J&)> change; // null: `text` replaces the file
+        std::string text;
+        std::string needle;
+    };
+    const std::vector<Case> cases = {
+        {"malformed JSON", "vehicles.json", nullptr, "{ \"garage\": [", ": not valid JSON ("},
+        {"NaN (not JSON)", "levels/derby.json", nullptr, R"({"levels": [{"index": 0, "WaveTask": [NaN]}]})",
+         ": not valid JSON ("},
+        {"top level not an object", "arenas/arena2.json", nullptr, "[1, 2, 3]", "field \"index\": expected a whole number"},
+        {"wrong type", "vehicles.json", [](J& j) { j["garage"][3]["mass"] = "heavy"; }, "",
+         "field \"garage[3].mass\": expected a number"},
+        {"wrong type in a list", "levels/vs.json", [](J& j) { j["teams"] = "all"; }, "",
+         "field \"teams\": expected a list"},
+        {"string for a bool", "levels/derby.json", [](J& j) { j["levels"][15]["opponents"][0]["boss"] = "yes"; }, "",
+         "field \"levels[15].opponents[0].boss\": expected true or false"},
+        {"sky", "arenas/arena0.json", [](J& j) { j["sky"] = "dusk"; }, "", "field \"sky\": expected \"day\" or \"night\""},
+        {"position beyond float range", "arenas/arena0.json", [](J& j) { j["props"][0]["position"] = {1e39, 0, 0}; }, "",
+         "field \"props[0].position\": expected [x, y, z] of numbers from -10000 to 10000"},
+        {"position beyond 10 km", "levels/derby.json", [](J& j) { j["levels"][0]["opponents"][0]["position"] = {20000, 0}; },
+         "", "field \"levels[0].opponents[0].position\": expected [a, b] of numbers from -10000 to 10000"},
+        {"spawn beyond 10 km", "arenas/arena1.json", [](J& j) { j["spawns"]["player"]["position"] = {0, -1e6, 0}; }, "",
+         "field \"spawns.player.position\": expected [x, y, z] of numbers from -10000 to 10000"},
+        {"route point off the floor", "arenas/arena0.json", [](J& j) { j["route"][2] = {500, 0}; }, "",
+         "field \"route[2]\": expected a point on the floor (|x| <= 55, |z| <= 55)"},
+        {"spawn outside the fence", "arenas/arena0.json", [](J& j) { j["spawns"]["opponents"][1]["position"] = {54, 0, 0}; },
+         "", "field \"spawns.opponents[1].position\": expected a spawn inside the fence"},
+        {"floor too large for its nav mesh", "arenas/arena2.json", [](J& j) { j["floor"]["size"] = {5000, 120}; }, "",
+         "field \"floor.size\": expected [a, b] of numbers from 1 to 500"},
+        {"zero-size brake zone", "arenas/arena1.json", [](J& j) { j["brakeZones"][0]["size"] = {0, 4, 14}; }, "",
+         "field \"brakeZones[0].size\": expected [x, y, z] of numbers from 0.01 to 500"},
+        {"negative prop size", "arenas/arena2.json", [](J& j) { j["props"][1]["size"] = {3, -2, 3}; }, "",
+         "field \"props[1].size\": expected [x, y, z] of numbers from 0.01 to 100"},
+        {"huge vehicle", "vehicles.json", [](J& j) { j["vs"][0]["body"]["size"] = {2, 1.5, 1e6}; }, "",
+         "field \"vs[0].body.size\": expected [x, y, z] of numbers from 0 to 10"},
+        {"colour out of range", "arenas/arena1.json", [](J& j) { j["fence"]["color"] = {0.5, 2, 0.5}; }, "",
+         "field \"fence.color\": expected [r, g, b] of numbers from 0 to 1"},
+        {"negative wave count", "levels/shooting.json", [](J& j) { j["levels"][2]["WaveTask"] = {-1}; }, "",
+         "field \"levels[2].WaveTask[0]\": expected a whole number from 1 to 128"},
+        {"WaveTask sum overflowing int", "levels/derby.json",
+         [](J& j) { j["levels"][0]["WaveTask"] = {1, 2147483647, 2147483647}; }, "",
+         "field \"levels[0].WaveTask[1]\": expected a whole number from 1 to 128"},
+        {"count beyond 64 bits' int range", "levels/derby.json",
+         [](J& j) { j["levels"][0]["WaveTask"] = {J(18446744073709551615ULL)}; }, "",
+         "field \"levels[0].WaveTask[0]\": expected a whole number from 1 to 128"},
+        {"negative price", "vehicles.json", [](J& j) { j["garage"][2]["price"] = -500; }, "",
+         "field \"garage[2].price\": expected a whole number from 0 to 2147483647"},
+        {"negative reward", "levels/derby.json", [](J& j) { j["levels"][2]["rewardAssignments"][0]["value"] = -5; }, "",
+         "field \"levels[2].rewardAssignments[0].value\": expected a whole number from 1 to 1000"},
+        {"vehicle number wrapping to a valid one", "levels/vs.json", [](J& j) { j["teams"][0][1] = 4294967296LL + 3; }, "",
+         "field \"teams[0][1]\": expected a vehicle number from 0 to 19"},
+        {"arena index not its file's number", "arenas/arena1.json", [](J& j) { j["index"] = 0; }, "",
+         "field \"index\": expected 1, the number in the file's name"},
+        {"oversize fence", "arenas/arena0.json", [](J& j) { j["fence"]["points"] = points(20000, 50); }, "",
+         "field \"fence.points\": expected a list of 3 to 1024 entries, got 20000"},
+        {"oversize route", "arenas/arena2.json", [](J& j) { j["route"] = points(1025, 30); }, "",
+         "field \"route\": expected a list of 1 to 1024 entries, got 1025"},
+        {"too many opponents in a level", "levels/derby.json",
+         [](J& j) {
+             J cars = J::array();
+             for (int i = 0; i < 65; ++i) cars.push_back(j["levels"][0]["opponents"][0]);
+             j["levels"][0]["opponents"] = cars;
+         },
+         "", "field \"levels[0].opponents\": expected a list of 0 to 64 entries, got 65"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentCopy copy;
+        if (c.change) copy.edit(c.file, c.change);
+        else copy.write(c.file, c.text);
+        std::string error;
+        EXPECT_FALSE(ContentLibrary::load(copy.dir(), &error)) << "accepted";
+        EXPECT_EQ(error.rfind(copy.path(c.file), 0), 0u) << error;
+        EXPECT_NE(error.find(c.needle), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -35,11 +35,9 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
     nlohmann::json j = JsonReader::parseFile(file);
     JsonReader r(file, j);
     ArenaData a;
-    if (expectedIndex >= 0) {
-        a.index = r.integer("index", expectedIndex, expectedIndex);
-    } else {
-        a.index = r.integer("index", 0, Count - 1);
-    }
+    a.index = r.integer("index", 0, Count - 1);
+    if (expectedIndex >= 0 && a.index != expectedIndex)
+        r.fail("index", std::to_string(expectedIndex) + ", the number in the file's name");
     a.name = r.text("name");
     a.sky = r.text("sky", "day");
     if (a.sky != "day" && a.sky != "night") r.fail("sky", "\"day\" or \"night\"");

@@ -42,7 +42,7 @@ struct ArenaData {
 
     static constexpr int Count = 3;
     // The floor's side is capped so its nav mesh stays one Recast tile of bounded cost.
-    static constexpr float kMaxFloorSize = 1000.0f;
+    static constexpr float kMaxFloorSize = 500.0f;
     // Fence points, route points, props and brake zones each cost an object (and nav mesh
     // geometry) per entry.
     static constexpr size_t kMaxPoints = 1024;

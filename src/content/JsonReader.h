@@ -55,7 +55,9 @@ public:
     static std::string show(double v);
 
 private:
-    std::string field(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
+    std::string field(const std::string& key) const {
+        return path_.empty() || key.starts_with('[') ? path_ + key : path_ + "." + key;
+    }
     std::array<float, 3> numbers(const nlohmann::json& a, size_t n, float min, float max, const std::string& key,
                                  const char* shape) const;
     std::string file_;
