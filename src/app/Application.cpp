@@ -54,7 +54,8 @@ bool Application::init(const AppOptions& options, std::string* error) {
 
     GameSettings settings;
     std::string settingsError;
-    if (!GameSettings::load(GameSettings::baseFileIn(contentDir_), dataDir_ + "/settings.json", settings, &settingsError)) {
+    const std::string baseSettings = GameSettings::baseFileIn(contentDir_);
+    if (!GameSettings::load(baseSettings, dataDir_ + "/settings.json", settings, &settingsError)) {
         *error = settingsError;
         return false;
     }

@@ -80,7 +80,8 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
     for (size_t i = 0; i < a.opponents.size(); ++i)
         if (!a.inside(a.opponents[i].position.x, a.opponents[i].position.z))
             opp.at(i).fail("position", "a spawn inside the fence");
-    if (!a.inside(a.player.position.x, a.player.position.z)) spawns.at("player").fail("position", "a spawn inside the fence");
+    if (!a.inside(a.player.position.x, a.player.position.z))
+        spawns.at("player").fail("position", "a spawn inside the fence");
     return a;
 }
 

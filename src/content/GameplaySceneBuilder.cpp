@@ -108,7 +108,8 @@ Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, in
         auto& task = root.addComponent<LevelBaseTask>();
         task.WaveTask = data.WaveTask;
         task.EnemyWaves = static_cast<int>(data.WaveTask.size());
-        for (size_t i = 0; i < data.opponents.size(); ++i) opponent(root, "Opponent" + std::to_string(i), data.opponents[i], content);
+        for (size_t i = 0; i < data.opponents.size(); ++i)
+            opponent(root, "Opponent" + std::to_string(i), data.opponents[i], content);
         for (size_t i = 0; i < data.wave2.size(); ++i) {
             GameObject& car = opponent(root, "Wave2Car" + std::to_string(i), data.wave2[i], content);
             car.setActive(false);
