@@ -312,3 +312,331 @@ TEST(KeyStoreFaultTest, AFailedWriteIsKeptReportedOnceAndSavedOnRetry) {
         EXPECT_EQ(reopened->all(), now);
     }
 }
+
+namespace {
+// Fills the filesystem holding dir until a write fails for lack of space.
+bool fillUp(const std::string& file) {
+    std::ofstream out(file, std::ios::binary);
+    std::string block(4096, 'x');
+    for (int i = 0; i < 100000 && out; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size())) .flush();
+    out.clear();
+    for (int i = 0; i < 8192 && out; ++i) out.put('x').flush();
+    return !out;
+}
+} // namespace
+
+TEST(KeyStoreFaultTest, FullDiskLeavesTheStoreAndSavesOnceThereIsRoom) {
+    SmallTmpfs disk;
+    if (!disk.isMounted) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error << "); needs root";
+    const std::string path = DataDir::storePath(disk.dir.path);
+    const std::string filler = disk.dir.path + "/filler";
+    makeStore(path);
+    const std::string before = readFile(path);
+
+    // Opening on a full disk: refused, every file as it was.
+    ASSERT_TRUE(fillUp(filler));
+    std::string error;
+    EXPECT_EQ(KeyStore::open(path, &error), nullptr);
+    EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
+    EXPECT_TRUE(contains(error, "No space left on device") || contains(error, "disk is full")) << error;
+    EXPECT_TRUE(damagedFilesIn(disk.dir.path).empty());
+    EXPECT_EQ(readFile(path), before);
+    fs::remove(filler);
+
+    // Filling up while the game runs: the write fails, is reported once and kept.
+    auto store = KeyStore::open(path, &error);
+    ASSERT_NE(store, nullptr) << error;
+    ASSERT_TRUE(fillUp(filler));
+    LogCapture log;
+    std::vector<std::pair<std::string, int>> many;
+    for (int i = 0; i < 200; ++i) many.emplace_back("UnlockCarIndex" + std::to_string(i), 1);
+    EXPECT_FALSE(store->setMany(many));
+    EXPECT_FALSE(store->setInt("Coins", 1000));
+    EXPECT_FALSE(store->retryUnsaved());
+    EXPECT_TRUE(store->hasUnsaved());
+    EXPECT_EQ(store->getInt("Coins"), 1000);
+    EXPECT_TRUE(contains(store->lastWriteError(), path)) << store->lastWriteError();
+    EXPECT_TRUE(contains(store->lastWriteError(), "full")) << store->lastWriteError();
+    EXPECT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(readRaw(path), kSaved);
+
+    fs::remove(filler);
+    EXPECT_TRUE(store->retryUnsaved()) << store->lastWriteError();
+    EXPECT_FALSE(store->hasUnsaved());
+    store.reset();
+    auto reopened = KeyStore::open(path, &error);
+    ASSERT_NE(reopened, nullptr) << error;
+    EXPECT_FALSE(reopened->recoveredFromDamage());
+    EXPECT_EQ(reopened->getInt("Coins"), 1000);
+    EXPECT_EQ(reopened->getInt("UnlockCarIndex199"), 1);
+    EXPECT_EQ(reopened->getInt("Level"), 4);
+}
+
+TEST(KeyStoreFaultTest, ACompanionThatIsAFolderIsReportedNotMovedAside) {
+    for (const char* companion : {"-journal", "-wal"}) {
+        SCOPED_TRACE(companion);
+        TempDir dir;
+        const std::string path = DataDir::storePath(dir.path);
+        makeStore(path);
+        const std::string before = readFile(path);
+        fs::create_directory(path + companion);
+
+        std::string error;
+        auto store = KeyStore::open(path, &error);
+        EXPECT_EQ(store, nullptr);
+        EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
+        EXPECT_TRUE(contains(error, path + companion + " is not a regular file")) << error;
+        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_TRUE(fs::is_directory(path + companion));
+
+        fs::remove(path + companion);
+        auto again = KeyStore::open(path, &error);
+        ASSERT_NE(again, nullptr) << error;
+        EXPECT_EQ(again->all(), kSaved);
+    }
+}
+
+TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
+    faulty_vfs::install();
+    {
+        SCOPED_TRACE("file opens read-only");
+        TempDir dir;
+        const std::string path = DataDir::storePath(dir.path);
+        makeStore(path);
+        const std::string before = readFile(path);
+        std::string error;
+        {
+            faulty_vfs::Fault fault;
+            fault.readOnly = true;
+            faulty_vfs::Armed armed(fault);
+            EXPECT_EQ(KeyStore::open(path, &error, faulty_vfs::kName), nullptr);
+        }
+        EXPECT_EQ(error, "Could not open saved keys at " + path +
+                             ": the file can only be opened read-only (check the rights on it and on its folder)");
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+    }
+
+    if (::geteuid() != 0) {
+        // Rights bind only where we are not root.
+        for (bool folder : {false, true}) {
+            SCOPED_TRACE(folder ? "folder 0555" : "file 0444");
+            TempDir dir;
+            const std::string path = DataDir::storePath(dir.path);
+            makeStore(path);
+            const std::string before = readFile(path);
+            ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0555 : 0444);
+            std::string error;
+            EXPECT_EQ(KeyStore::open(path, &error), nullptr);
+            EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
+            if (folder) {
+                EXPECT_TRUE(contains(error, "the folder " + dir.path + " is not writable")) << error;
+            }
+            ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0700 : 0600);
+            EXPECT_EQ(readFile(path), before);
+            EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        }
+        return;
+    }
+
+    SCOPED_TRACE("read-only filesystem");
+    SmallTmpfs disk;
+    if (!disk.isMounted) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error << ")";
+    const std::string path = DataDir::storePath(disk.dir.path);
+    makeStore(path);
+    const std::string before = readFile(path);
+    ASSERT_TRUE(disk.remountReadOnly()) << std::strerror(errno);
+    std::string error;
+    EXPECT_EQ(KeyStore::open(path, &error), nullptr);
+    EXPECT_TRUE(contains(error, path)) << error;
+    EXPECT_TRUE(contains(error, "Read-only file system") || contains(error, "read-only")) << error;
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(damagedFilesIn(disk.dir.path).empty());
+}
+
+TEST(KeyStoreFaultTest, ALockHeldByAnotherProgramFailsTheWriteUntilReleased) {
+    TempDir dir;
+    const std::string path = DataDir::storePath(dir.path);
+    makeStore(path);
+    std::string error;
+    auto store = KeyStore::open(path, &error);
+    ASSERT_NE(store, nullptr) << error;
+
+    // Another process (as the sqlite3 shell would) holds a write transaction.
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) ::_exit(3);
+        if (sqlite3_exec(db, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO keystore VALUES('Outside', 1);", nullptr,
+                         nullptr, nullptr) != SQLITE_OK)
+            ::_exit(4);
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) ::_exit(5);
+        if (::read(done[0], &c, 1) != 1) ::_exit(6);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+    LogCapture log;
+    EXPECT_FALSE(store->setInt("Coins", 450));
+    EXPECT_TRUE(contains(store->lastWriteError(), "database is locked")) << store->lastWriteError();
+    EXPECT_FALSE(store->retryUnsaved());
+    EXPECT_EQ(store->getInt("Coins"), 450);
+    EXPECT_EQ(log.errors().size(), 1u);
+
+    ASSERT_EQ(::write(done[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+
+    EXPECT_TRUE(store->retryUnsaved()) << store->lastWriteError();
+    EXPECT_EQ(readRaw(path).at("Coins"), 450);
+}
+
+TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
+    {
+        SCOPED_TRACE("new store");
+        TempDir dir;
+        const std::string path = DataDir::storePath(dir.path);
+        makeStore(path);
+        EXPECT_EQ(rawUserVersion(path), KeyStore::kFormatVersion);
+    }
+    {
+        SCOPED_TRACE("store from a build without a version");
+        TempDir dir;
+        const std::string path = DataDir::storePath(dir.path);
+        makeLegacyStore(path);
+        ASSERT_EQ(rawUserVersion(path), 0);
+        std::string error;
+        {
+            auto store = KeyStore::open(path, &error);
+            ASSERT_NE(store, nullptr) << error;
+            EXPECT_FALSE(store->recoveredFromDamage());
+            EXPECT_EQ(store->all(), kSaved);
+        }
+        EXPECT_EQ(rawUserVersion(path), KeyStore::kFormatVersion);
+    }
+    for (bool unreadable : {false, true}) {
+        SCOPED_TRACE(unreadable ? "newer store this game cannot even parse" : "newer store");
+        TempDir dir;
+        const std::string path = DataDir::storePath(dir.path);
+        makeStore(path);
+        const int newer = KeyStore::kFormatVersion + 1;
+        rawExec(path, "PRAGMA journal_mode=DELETE; PRAGMA user_version=" + std::to_string(newer) + ";");
+        if (unreadable)
+            rawExec(path, "PRAGMA writable_schema=ON;"
+                          "INSERT INTO sqlite_schema VALUES('table','later','later',0,'CREATE TABLE later(x) FUTURE');");
+        const auto before = snapshot(dir.path);
+
+        std::string error;
+        EXPECT_EQ(KeyStore::open(path, &error), nullptr);
+        EXPECT_EQ(error, "Saved keys at " + path + " were written by a newer version of the game (format " +
+                             std::to_string(newer) + "; this game reads up to " +
+                             std::to_string(KeyStore::kFormatVersion) + "); left untouched");
+        EXPECT_EQ(readFile(path), before.at("keys.sqlite"));
+        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        for (auto& [name, bytes] : snapshot(dir.path)) {
+            if (before.count(name)) EXPECT_EQ(bytes, before.at(name)) << name;
+        }
+    }
+}
+
+TEST(KeyStoreFaultTest, SetManyIsAllOrNothingWhenTheCommitFails) {
+    faulty_vfs::install();
+    struct Row {
+        const char* name;
+        Op op;
+        int code;
+        int nth;
+    };
+    // A batch of 300 keys spans several pages, so the nth write lands mid-batch.
+    const std::vector<Row> rows = {
+        {"first page write", Op::Write, SQLITE_IOERR_WRITE, 1},
+        {"a page in the middle", Op::Write, SQLITE_FULL, 3},
+        {"the sync that commits", Op::Sync, SQLITE_IOERR_FSYNC, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = DataDir::storePath(dir.path);
+        makeStore(path);
+        std::string error;
+        auto store = KeyStore::open(path, &error, faulty_vfs::kName);
+        ASSERT_NE(store, nullptr) << error;
+
+        std::vector<std::pair<std::string, int>> batch = {{"Coins", 450}, {"Level", 5}};
+        for (int i = 0; i < 300; ++i) batch.emplace_back("UnlockGun" + std::to_string(i), i);
+        {
+            faulty_vfs::Fault fault;
+            fault.op = row.op;
+            fault.code = row.code;
+            fault.nth = row.nth;
+            faulty_vfs::Armed armed(fault);
+            EXPECT_FALSE(store->setMany(batch));
+            EXPECT_EQ(faulty_vfs::fault().failed, 1);
+        }
+        // None of it reached the disk, all of it is still what the game reads.
+        EXPECT_EQ(readRaw(path), kSaved);
+        EXPECT_EQ(store->getInt("Coins"), 450);
+        EXPECT_EQ(store->getInt("UnlockGun299"), 299);
+
+        EXPECT_TRUE(store->retryUnsaved());
+        store.reset();
+        auto raw = readRaw(path);
+        EXPECT_EQ(raw.size(), kSaved.size() + 300);
+        EXPECT_EQ(raw["Coins"], 450);
+        EXPECT_EQ(raw["UnlockGun299"], 299);
+    }
+}
+
+TEST(KeyStoreFaultTest, SetManyWithAKeyTwiceKeepsTheLastValueOnDiskToo) {
+    TempDir dir;
+    const std::string path = DataDir::storePath(dir.path);
+    makeStore(path);
+    std::string error;
+    auto store = KeyStore::open(path, &error);
+    ASSERT_NE(store, nullptr) << error;
+    // Coins is 350 on disk; the batch passes through another value and back.
+    EXPECT_TRUE(store->setMany({{"Coins", 999}, {"Coins", 350}, {"Level", 6}, {"Level", 7}}));
+    EXPECT_EQ(store->getInt("Coins"), 350);
+    EXPECT_EQ(store->getInt("Level"), 7);
+    EXPECT_EQ(readRaw(path).at("Coins"), 350);
+    EXPECT_EQ(readRaw(path).at("Level"), 7);
+}
+
+TEST(KeyStoreFaultTest, PrefsPassesFailuresThrough) {
+    faulty_vfs::install();
+    TempDir dir;
+    const std::string path = DataDir::storePath(dir.path);
+    std::string error;
+    auto store = KeyStore::open(path, &error, faulty_vfs::kName);
+    ASSERT_NE(store, nullptr) << error;
+    Prefs::use(store.get());
+    {
+        faulty_vfs::Fault fault;
+        fault.op = Op::Write;
+        fault.code = SQLITE_FULL;
+        fault.sticky = true;
+        faulty_vfs::Armed armed(fault);
+        EXPECT_FALSE(Prefs::setInt("Coins", 5));
+        EXPECT_FALSE(Prefs::setMany({{"Level", 2}}));
+        EXPECT_TRUE(Prefs::hasUnsaved());
+        EXPECT_FALSE(Prefs::retryUnsaved());
+        EXPECT_TRUE(contains(Prefs::lastWriteError(), "disk is full")) << Prefs::lastWriteError();
+        EXPECT_EQ(Prefs::getInt("Coins"), 5);
+    }
+    EXPECT_TRUE(Prefs::retryUnsaved());
+    EXPECT_FALSE(Prefs::hasUnsaved());
+    EXPECT_TRUE(Prefs::lastWriteError().empty());
+    Prefs::resetForTests();
+    EXPECT_EQ(readRaw(path).at("Level"), 2);
+}

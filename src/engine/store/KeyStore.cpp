@@ -128,6 +128,7 @@ std::string describe(sqlite3* db, int rc, const std::string& path) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int sysErr = db ? sqlite3_system_errno(db) : 0;
     if (sysErr != 0) text += " (" + errnoText(sysErr) + ")";
+    if (exists(path) && !isRegularFile(path)) text += "; " + path + " is not a regular file";
     for (auto* c : kCompanions) {
         std::string companion = path + c;
         if (exists(companion) && !isRegularFile(companion))
