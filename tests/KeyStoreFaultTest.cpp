@@ -545,7 +545,8 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
         EXPECT_EQ(readFile(path), before.at("keys.sqlite"));
         EXPECT_TRUE(damagedFilesIn(dir.path).empty());
         for (auto& [name, bytes] : snapshot(dir.path)) {
-            if (before.count(name)) EXPECT_EQ(bytes, before.at(name)) << name;
+            if (!before.count(name)) continue; // an empty -wal or -shm may be left beside it
+            EXPECT_EQ(bytes, before.at(name)) << name;
         }
     }
 }

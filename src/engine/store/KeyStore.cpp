@@ -358,7 +358,8 @@ bool KeyStore::setMany(const std::vector<std::pair<std::string, int>>& values) {
     // Reads follow what the game set, saved or not, so a running match stays consistent.
     for (const auto& [key, value] : wanted) values_[key] = value;
     if (batch.empty()) return true;
-    if (writeBatch(batch)) {
+    // Once saving fails, later writes do not wait on an outside lock either.
+    if (writeBatch(batch, unsaved_.empty())) {
         if (!unsaved_.empty()) Log::info("Saved keys at " + path_ + " written again after an earlier failure");
         unsaved_.clear();
         lastWriteError_.clear();
@@ -372,10 +373,7 @@ bool KeyStore::setMany(const std::vector<std::pair<std::string, int>>& values) {
 bool KeyStore::retryUnsaved() {
     if (unsaved_.empty()) return true;
     // Called from the frame loop: an outside lock must not stall it, the next try comes soon.
-    if (db_) sqlite3_busy_timeout(db_, 0);
-    bool written = writeBatch(unsaved_);
-    if (db_) sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    if (!written) return false;
+    if (!writeBatch(unsaved_, false)) return false;
     unsaved_.clear();
     lastWriteError_.clear();
     lastWriteCode_ = 0;
@@ -383,8 +381,9 @@ bool KeyStore::retryUnsaved() {
     return true;
 }
 
-bool KeyStore::writeBatch(const std::map<std::string, int, std::less<>>& batch) {
+bool KeyStore::writeBatch(const std::map<std::string, int, std::less<>>& batch, bool waitForLock) {
     if (!db_) return true;
+    sqlite3_busy_timeout(db_, waitForLock ? kBusyTimeoutMs : 0);
     const std::string what = batch.size() == 1 ? "key '" + batch.begin()->first + "'"
                                                : std::to_string(batch.size()) + " keys";
     auto fail = [&](int rc) {

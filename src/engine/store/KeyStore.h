@@ -69,7 +69,7 @@ private:
     explicit KeyStore(std::string path);
     Outcome connect(const std::string& vfs, std::string* reason);
     void closeDb();
-    bool writeBatch(const std::map<std::string, int, std::less<>>& batch);
+    bool writeBatch(const std::map<std::string, int, std::less<>>& batch, bool waitForLock);
 
     std::string path_;
     std::string movedAsidePath_;
