@@ -226,7 +226,7 @@ TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
             if (row.expect == Expect::MovedAside) {
                 ASSERT_NE(store, nullptr) << error;
                 EXPECT_TRUE(store->recoveredFromDamage());
-                EXPECT_EQ(readFile(store->movedAsidePath()), before);
+                EXPECT_TRUE(readFile(store->movedAsidePath()) == before) << "bytes changed";
                 continue;
             }
             EXPECT_EQ(store, nullptr);
@@ -238,7 +238,7 @@ TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
             EXPECT_TRUE(contains(error, row.reason)) << error;
         }
         EXPECT_TRUE(damagedFilesIn(dir.path).empty());
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_TRUE(readFile(path) == before) << "bytes changed";
 
         // Nothing was lost: with the fault gone the same files open with the same keys.
         auto again = KeyStore::open(path, &error, faulty_vfs::kName);
@@ -298,7 +298,7 @@ TEST(KeyStoreFaultTest, AFailedWriteIsKeptReportedOnceAndSavedOnRetry) {
             EXPECT_EQ(readRaw(path), kSaved);
         }
         EXPECT_EQ(log.errors().size(), 1u) << "one line when saving starts failing, not one per try";
-        EXPECT_EQ(readFile(path), mainBefore);
+        EXPECT_TRUE(readFile(path) == mainBefore) << "bytes changed";
         EXPECT_TRUE(damagedFilesIn(dir.path).empty());
 
         EXPECT_TRUE(store->retryUnsaved());
@@ -340,7 +340,7 @@ TEST(KeyStoreFaultTest, FullDiskLeavesTheStoreAndSavesOnceThereIsRoom) {
     EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
     EXPECT_TRUE(contains(error, "No space left on device") || contains(error, "disk is full")) << error;
     EXPECT_TRUE(damagedFilesIn(disk.dir.path).empty());
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(readFile(path) == before) << "bytes changed";
     fs::remove(filler);
 
     // Filling up while the game runs: the write fails, is reported once and kept.
@@ -373,7 +373,7 @@ TEST(KeyStoreFaultTest, FullDiskLeavesTheStoreAndSavesOnceThereIsRoom) {
 }
 
 TEST(KeyStoreFaultTest, ACompanionThatIsAFolderIsReportedNotMovedAside) {
-    for (const char* companion : {"-journal", "-wal"}) {
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
         SCOPED_TRACE(companion);
         TempDir dir;
         const std::string path = DataDir::storePath(dir.path);
@@ -387,7 +387,7 @@ TEST(KeyStoreFaultTest, ACompanionThatIsAFolderIsReportedNotMovedAside) {
         EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
         EXPECT_TRUE(contains(error, path + companion + " is not a regular file")) << error;
         EXPECT_TRUE(damagedFilesIn(dir.path).empty());
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_TRUE(readFile(path) == before) << "bytes changed";
         EXPECT_TRUE(fs::is_directory(path + companion));
 
         fs::remove(path + companion);
@@ -414,7 +414,7 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
         }
         EXPECT_EQ(error, "Could not open saved keys at " + path +
                              ": the file can only be opened read-only (check the rights on it and on its folder)");
-        EXPECT_EQ(readFile(path), before);
+        EXPECT_TRUE(readFile(path) == before) << "bytes changed";
         EXPECT_TRUE(damagedFilesIn(dir.path).empty());
     }
 
@@ -434,7 +434,7 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
                 EXPECT_TRUE(contains(error, "the folder " + dir.path + " is not writable")) << error;
             }
             ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0700 : 0600);
-            EXPECT_EQ(readFile(path), before);
+            EXPECT_TRUE(readFile(path) == before) << "bytes changed";
             EXPECT_TRUE(damagedFilesIn(dir.path).empty());
         }
         return;
@@ -451,7 +451,7 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
     EXPECT_EQ(KeyStore::open(path, &error), nullptr);
     EXPECT_TRUE(contains(error, path)) << error;
     EXPECT_TRUE(contains(error, "Read-only file system") || contains(error, "read-only")) << error;
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(readFile(path) == before) << "bytes changed";
     EXPECT_TRUE(damagedFilesIn(disk.dir.path).empty());
 }
 
@@ -525,14 +525,31 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
         }
         EXPECT_EQ(rawUserVersion(path), KeyStore::kFormatVersion);
     }
-    for (bool unreadable : {false, true}) {
-        SCOPED_TRACE(unreadable ? "newer store this game cannot even parse" : "newer store");
+    enum class Newer { Plain, Unparseable, InItsWal };
+    for (Newer kind : {Newer::Plain, Newer::Unparseable, Newer::InItsWal}) {
+        SCOPED_TRACE(kind == Newer::Plain         ? "newer store"
+                     : kind == Newer::Unparseable ? "newer store this game cannot even parse"
+                                                  : "newer store with its last changes still in the -wal");
         TempDir dir;
         const std::string path = DataDir::storePath(dir.path);
         makeStore(path);
         const int newer = KeyStore::kFormatVersion + 1;
-        rawExec(path, "PRAGMA journal_mode=DELETE; PRAGMA user_version=" + std::to_string(newer) + ";");
-        if (unreadable)
+        const std::string stamp = "PRAGMA user_version=" + std::to_string(newer) + ";";
+        if (kind == Newer::InItsWal) {
+            // The newer game was killed before a checkpoint: its -wal holds the stamp.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            ASSERT_EQ(sqlite3_exec(db, ("PRAGMA wal_autocheckpoint=0;" + stamp +
+                                        "INSERT OR REPLACE INTO keystore VALUES('Coins', 7);").c_str(),
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+            ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+        } else {
+            rawExec(path, "PRAGMA journal_mode=DELETE;" + stamp);
+        }
+        if (kind == Newer::Unparseable)
             rawExec(path, "PRAGMA writable_schema=ON;"
                           "INSERT INTO sqlite_schema VALUES('table','later','later',0,'CREATE TABLE later(x) FUTURE');");
         const auto before = snapshot(dir.path);
@@ -542,11 +559,12 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
         EXPECT_EQ(error, "Saved keys at " + path + " were written by a newer version of the game (format " +
                              std::to_string(newer) + "; this game reads up to " +
                              std::to_string(KeyStore::kFormatVersion) + "); left untouched");
-        EXPECT_EQ(readFile(path), before.at("keys.sqlite"));
+        EXPECT_TRUE(readFile(path) == before.at("keys.sqlite")) << "bytes changed";
         EXPECT_TRUE(damagedFilesIn(dir.path).empty());
         for (auto& [name, bytes] : snapshot(dir.path)) {
-            if (!before.count(name)) continue; // an empty -wal or -shm may be left beside it
-            EXPECT_EQ(bytes, before.at(name)) << name;
+            // The -shm is SQLite's index of the -wal, rebuilt by every reader; new ones are empty.
+            if (!before.count(name) || name == "keys.sqlite-shm") continue;
+            EXPECT_TRUE(bytes == before.at(name)) << name << " changed";
         }
     }
 }

@@ -126,7 +126,9 @@ bool isRegularFile(const std::string& path) {
 // one can be seen, so the player knows what to fix.
 std::string describe(sqlite3* db, int rc, const std::string& path) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    int sysErr = db ? sqlite3_system_errno(db) : 0;
+    // SQLite records the system's error only for these; for others it is a stale one.
+    int primary = rc & 0xff;
+    int sysErr = db && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) ? sqlite3_system_errno(db) : 0;
     if (sysErr != 0) text += " (" + errnoText(sysErr) + ")";
     if (exists(path) && !isRegularFile(path)) text += "; " + path + " is not a regular file";
     for (auto* c : kCompanions) {
