@@ -29,7 +29,7 @@ using engine::Log;
 using engine::LogLevel;
 using engine::Prefs;
 namespace fs = std::filesystem;
-using faulty_vfs::Op;
+using Op = FaultyVfs::Op;
 
 namespace {
 
@@ -168,12 +168,12 @@ void makeLegacyStore(const std::string& path) {
 }
 
 std::string faultName(Op op, int code) {
-    return std::string(faulty_vfs::opName(op)) + " fails with " + std::to_string(code) + " (" + sqlite3_errstr(code) + ")";
+    return std::string(FaultyVfs::opName(op)) + " fails with " + std::to_string(code) + " (" + sqlite3_errstr(code) + ")";
 }
 } // namespace
 
 TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
-    faulty_vfs::install();
+    FaultyVfs::install();
     struct Row {
         Op op;
         int code;
@@ -215,14 +215,14 @@ TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
 
         std::string error;
         {
-            faulty_vfs::Fault fault;
+            FaultyVfs::Fault fault;
             fault.op = row.op;
             fault.code = row.code;
             fault.fileTypes = row.fileTypes;
             fault.sticky = row.sticky;
-            faulty_vfs::Armed armed(fault);
-            auto store = KeyStore::open(path, &error, faulty_vfs::kName);
-            EXPECT_GT(faulty_vfs::fault().failed, 0) << "the fault never happened";
+            FaultyVfs::Armed armed(fault);
+            auto store = KeyStore::open(path, &error, FaultyVfs::kName);
+            EXPECT_GT(FaultyVfs::fault().failed, 0) << "the fault never happened";
             if (row.expect == Expect::MovedAside) {
                 ASSERT_NE(store, nullptr) << error;
                 EXPECT_TRUE(store->recoveredFromDamage());
@@ -241,7 +241,7 @@ TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
         EXPECT_TRUE(readFile(path) == before) << "bytes changed";
 
         // Nothing was lost: with the fault gone the same files open with the same keys.
-        auto again = KeyStore::open(path, &error, faulty_vfs::kName);
+        auto again = KeyStore::open(path, &error, FaultyVfs::kName);
         ASSERT_NE(again, nullptr) << error;
         EXPECT_FALSE(again->recoveredFromDamage());
         const std::map<std::string, int> expected = row.start == Start::Fresh ? std::map<std::string, int>() : kSaved;
@@ -250,7 +250,7 @@ TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
 }
 
 TEST(KeyStoreFaultTest, AFailedWriteIsKeptReportedOnceAndSavedOnRetry) {
-    faulty_vfs::install();
+    FaultyVfs::install();
     struct Row {
         Op op;
         int code;
@@ -271,19 +271,19 @@ TEST(KeyStoreFaultTest, AFailedWriteIsKeptReportedOnceAndSavedOnRetry) {
         const std::string path = DataDir::storePath(dir.path);
         makeStore(path);
         std::string error;
-        auto store = KeyStore::open(path, &error, faulty_vfs::kName);
+        auto store = KeyStore::open(path, &error, FaultyVfs::kName);
         ASSERT_NE(store, nullptr) << error;
         const std::string mainBefore = readFile(path);
 
         LogCapture log;
         {
-            faulty_vfs::Fault fault;
+            FaultyVfs::Fault fault;
             fault.op = row.op;
             fault.code = row.code;
             fault.sticky = true;
-            faulty_vfs::Armed armed(fault);
+            FaultyVfs::Armed armed(fault);
             EXPECT_FALSE(store->setInt("Coins", 999));
-            EXPECT_GT(faulty_vfs::fault().failed, 0) << "the fault never happened";
+            EXPECT_GT(FaultyVfs::fault().failed, 0) << "the fault never happened";
             // The game reads what it set, so the running match stays consistent.
             EXPECT_EQ(store->getInt("Coins"), 999);
             EXPECT_EQ(store->all().at("Coins"), 999);
@@ -398,7 +398,7 @@ TEST(KeyStoreFaultTest, ACompanionThatIsAFolderIsReportedNotMovedAside) {
 }
 
 TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
-    faulty_vfs::install();
+    FaultyVfs::install();
     {
         SCOPED_TRACE("file opens read-only");
         TempDir dir;
@@ -407,10 +407,10 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
         const std::string before = readFile(path);
         std::string error;
         {
-            faulty_vfs::Fault fault;
+            FaultyVfs::Fault fault;
             fault.readOnly = true;
-            faulty_vfs::Armed armed(fault);
-            EXPECT_EQ(KeyStore::open(path, &error, faulty_vfs::kName), nullptr);
+            FaultyVfs::Armed armed(fault);
+            EXPECT_EQ(KeyStore::open(path, &error, FaultyVfs::kName), nullptr);
         }
         EXPECT_EQ(error, "Could not open saved keys at " + path +
                              ": the file can only be opened read-only (check the rights on it and on its folder)");
@@ -570,7 +570,7 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
 }
 
 TEST(KeyStoreFaultTest, SetManyIsAllOrNothingWhenTheCommitFails) {
-    faulty_vfs::install();
+    FaultyVfs::install();
     struct Row {
         const char* name;
         Op op;
@@ -589,19 +589,19 @@ TEST(KeyStoreFaultTest, SetManyIsAllOrNothingWhenTheCommitFails) {
         const std::string path = DataDir::storePath(dir.path);
         makeStore(path);
         std::string error;
-        auto store = KeyStore::open(path, &error, faulty_vfs::kName);
+        auto store = KeyStore::open(path, &error, FaultyVfs::kName);
         ASSERT_NE(store, nullptr) << error;
 
         std::vector<std::pair<std::string, int>> batch = {{"Coins", 450}, {"Level", 5}};
         for (int i = 0; i < 300; ++i) batch.emplace_back("UnlockGun" + std::to_string(i), i);
         {
-            faulty_vfs::Fault fault;
+            FaultyVfs::Fault fault;
             fault.op = row.op;
             fault.code = row.code;
             fault.nth = row.nth;
-            faulty_vfs::Armed armed(fault);
+            FaultyVfs::Armed armed(fault);
             EXPECT_FALSE(store->setMany(batch));
-            EXPECT_EQ(faulty_vfs::fault().failed, 1);
+            EXPECT_EQ(FaultyVfs::fault().failed, 1);
         }
         // None of it reached the disk, all of it is still what the game reads.
         EXPECT_EQ(readRaw(path), kSaved);
@@ -633,19 +633,19 @@ TEST(KeyStoreFaultTest, SetManyWithAKeyTwiceKeepsTheLastValueOnDiskToo) {
 }
 
 TEST(KeyStoreFaultTest, PrefsPassesFailuresThrough) {
-    faulty_vfs::install();
+    FaultyVfs::install();
     TempDir dir;
     const std::string path = DataDir::storePath(dir.path);
     std::string error;
-    auto store = KeyStore::open(path, &error, faulty_vfs::kName);
+    auto store = KeyStore::open(path, &error, FaultyVfs::kName);
     ASSERT_NE(store, nullptr) << error;
     Prefs::use(store.get());
     {
-        faulty_vfs::Fault fault;
+        FaultyVfs::Fault fault;
         fault.op = Op::Write;
         fault.code = SQLITE_FULL;
         fault.sticky = true;
-        faulty_vfs::Armed armed(fault);
+        FaultyVfs::Armed armed(fault);
         EXPECT_FALSE(Prefs::setInt("Coins", 5));
         EXPECT_FALSE(Prefs::setMany({{"Level", 2}}));
         EXPECT_TRUE(Prefs::hasUnsaved());
