@@ -154,6 +154,32 @@ void makeStore(const std::string& path) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Opens the store in a child running as uid; returns the error, or "opened".
+std::string openAs(uid_t uid, const std::string& path) {
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    pid_t pid = ::fork();
+    if (pid < 0) return "no fork";
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+        std::string error;
+        auto store = KeyStore::open(path, &error);
+        if (store) error = "opened";
+        ssize_t n = ::write(fds[1], error.data(), error.size());
+        ::_exit(n == static_cast<ssize_t>(error.size()) ? 0 : 3);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed, status " + std::to_string(status);
+    return out;
+}
+
 } // namespace
 
 
@@ -418,27 +444,38 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
         EXPECT_TRUE(damagedFilesIn(dir.path).empty());
     }
 
-    if (::geteuid() != 0) {
-        // Rights bind only where we are not root.
-        for (bool folder : {false, true}) {
-            SCOPED_TRACE(folder ? "folder 0555" : "file 0444");
-            TempDir dir;
-            const std::string path = DataDir::storePath(dir.path);
-            makeStore(path);
-            const std::string before = readFile(path);
-            ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0555 : 0444);
-            std::string error;
-            EXPECT_EQ(KeyStore::open(path, &error), nullptr);
-            EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
-            if (folder) {
-                EXPECT_TRUE(contains(error, "the folder " + dir.path + " is not writable")) << error;
-            }
-            ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0700 : 0600);
-            EXPECT_TRUE(readFile(path) == before) << "bytes changed";
-            EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+    // Rights do not bind root, so as root the open runs in a child that is "nobody".
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder 0555" : "file 0444");
+        TempDir dir;
+        const std::string path = DataDir::storePath(dir.path);
+        makeStore(path);
+        const std::string before = readFile(path);
+        if (root) {
+            ASSERT_EQ(::chown(dir.path.c_str(), nobody, nobody), 0);
+            for (auto& entry : fs::directory_iterator(dir.path))
+                ASSERT_EQ(::chown(entry.path().c_str(), nobody, nobody), 0);
         }
-        return;
+        ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0555 : 0444);
+        std::string error;
+        if (root) {
+            error = openAs(nobody, path);
+        } else {
+            EXPECT_EQ(KeyStore::open(path, &error), nullptr);
+        }
+        EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
+        if (folder) {
+            EXPECT_TRUE(contains(error, "the folder " + dir.path + " is not writable")) << error;
+        } else {
+            EXPECT_TRUE(contains(error, "can only be opened read-only")) << error;
+        }
+        ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0700 : 0600);
+        EXPECT_TRUE(readFile(path) == before) << "bytes changed";
+        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
     }
+    if (!root) return;
 
     SCOPED_TRACE("read-only filesystem");
     SmallTmpfs disk;
