@@ -101,6 +101,16 @@ TEST_F(LogFileTest, ALineLongerThanTheCapGetsAFileOfItsOwn) {
     EXPECT_EQ(readAll(log()), "[info] after\n");
 }
 
+TEST_F(LogFileTest, WhenTheFilesCannotBeMovedTheLogGoesOnInTheOneFile) {
+    // A folder where the first older file would go: the rename fails.
+    fs::create_directories(numbered(1) / "in the way");
+    ASSERT_TRUE(Log::openFile(log().string(), 50, 1));
+    for (int i = 1; i <= 10; ++i) Log::info(line(i));
+    Log::closeFile();
+    EXPECT_EQ(readAll(log()), linesText(1, 10)) << "nothing lost";
+    EXPECT_TRUE(fs::is_directory(numbered(1)));
+}
+
 // The game's own log in its data folder, with the default cap: a big file left by an
 // earlier run is moved aside at start, not appended to for ever.
 TEST_F(LogFileTest, TheGameRotatesABigLogAtStart) {

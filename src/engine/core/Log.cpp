@@ -18,6 +18,7 @@ struct LogState {
     std::uintmax_t size = 0; // bytes in the open file
     std::uintmax_t maxBytes = Log::kMaxFileBytes;
     int keep = Log::kKeptFiles;
+    bool cannotRotate = false; // the folder refused the renames: go on in the one file
 };
 LogState& state() {
     static LogState s;
@@ -54,6 +55,10 @@ void rotate(LogState& s) {
     shiftFiles(s.path, s.keep);
     openCurrent(s);
     if (!s.file) std::fprintf(stderr, "[warning] Cannot reopen the log file %s; it stops here\n", s.path.c_str());
+    if (s.file && s.size > 0) {
+        s.cannotRotate = true;
+        std::fprintf(stderr, "[warning] Cannot rotate the log file %s; it goes on growing\n", s.path.c_str());
+    }
 }
 } // namespace
 
@@ -80,7 +85,7 @@ void Log::write(LogLevel level, std::string_view text) {
         if (s.file) {
             const int n = std::snprintf(nullptr, 0, "[%s] %s\n", levelName(level), line.c_str());
             const std::uintmax_t bytes = n > 0 ? static_cast<std::uintmax_t>(n) : 0;
-            if (s.size > 0 && s.size + bytes > s.maxBytes) rotate(s);
+            if (s.size > 0 && s.size + bytes > s.maxBytes && !s.cannotRotate) rotate(s);
             if (s.file) {
                 std::fprintf(s.file, "[%s] %s\n", levelName(level), line.c_str());
                 std::fflush(s.file);
@@ -122,6 +127,7 @@ bool Log::openFile(const std::string& path, std::uintmax_t maxBytes, int keep) {
     s.size = 0;
     s.maxBytes = maxBytes;
     s.keep = keep;
+    s.cannotRotate = false;
     if (path.empty()) return true;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);

@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
