@@ -1,6 +1,7 @@
 // Per-frame cost of the runtime core: update hooks, waiting routines, tag searches.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -54,10 +55,10 @@ void BM_TagSearch(benchmark::State& state) {
     int others = static_cast<int>(state.range(0));
     for (int i = 0; i < others; ++i) GameObject::create("o").setTag(i % 2 ? "Fence" : "Untagged");
     for (int i = 0; i < 10; ++i) GameObject::create("e").setTag("Enemy");
-    size_t found = 0;
+    int64_t found = 0;
     for (auto _ : state) {
         auto v = rt.findAllWithTag("Enemy");
-        found += v.size();
+        found += static_cast<int64_t>(v.size());
         benchmark::DoNotOptimize(v.data());
     }
     if (found != 10 * state.iterations()) state.SkipWithError("wrong match count");

@@ -25,6 +25,7 @@
 #include "game/vehicles/AIBrakeZone.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/AIWaypointsContainer.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 using Follow = AICarController::FollowType;
@@ -53,17 +54,7 @@ public:
     }
 };
 
-struct LogCapture {
-    std::vector<std::pair<LogLevel, std::string>> lines;
-    int id;
-    LogCapture() { id = Log::addSink([this](LogLevel l, const std::string& s) { lines.emplace_back(l, s); }); }
-    ~LogCapture() { Log::removeSink(id); }
-    int count(LogLevel level, const std::string& text) const {
-        int n = 0;
-        for (auto& [l, s] : lines) n += l == level && s == text;
-        return n;
-    }
-};
+using support::LogCapture;
 
 struct Car {
     GameObject* root = nullptr;

@@ -161,7 +161,9 @@ TEST(OrbitCameraTest, KeepsItsDistanceWhileTurningByInputAndByItself) {
             Vector3 toPivot = (orbit.pivot() - c.transform().position()).normalized();
             ASSERT_GT(Vector3::dot(c.transform().forward(), toPivot), 0.999f);
         }
-        if (st.yawIn == 0 && st.pitchIn == 0) EXPECT_GT(orbit.yaw, lastYaw); // turned by itself
+        if (st.yawIn == 0 && st.pitchIn == 0) {
+            EXPECT_GT(orbit.yaw, lastYaw); // turned by itself
+        }
         lastYaw = orbit.yaw;
     }
 }

@@ -139,7 +139,7 @@ TEST_F(CollisionDamageTest, GateHandlesOneCollisionPerSecond) {
     player.rb->setVelocity({0, 0, 10});
     while (player.vc->crashSparkCount() == sparks && Time::time() < 3) rt.runFrames(1);
     const double first = Time::time();
-    ASSERT_TRUE(player.vc->isCollisionEnter);
+    ASSERT_TRUE(player.rules->isCollisionEnter);
     EXPECT_NEAR(enemy.lost(), 20, 0.05f);
 
     runUntil(first + 0.2);
@@ -151,9 +151,9 @@ TEST_F(CollisionDamageTest, GateHandlesOneCollisionPerSecond) {
 
     // The collision came in a fixed step up to 0.02 s before `first`.
     runUntil(first + 0.97);
-    EXPECT_TRUE(player.vc->isCollisionEnter);
+    EXPECT_TRUE(player.rules->isCollisionEnter);
     runUntil(first + 1.01);
-    EXPECT_FALSE(player.vc->isCollisionEnter);
+    EXPECT_FALSE(player.rules->isCollisionEnter);
 
     ramAgain();
     rt.advance(0.5);
@@ -171,7 +171,7 @@ TEST_F(CollisionDamageTest, ContactBelowTheMinimumForceDealsNothingButClosesTheG
     rt.advance(0.5);
     EXPECT_EQ(player.vc->crashSparkCount(), sparks + 1);
     EXPECT_EQ(player.vc->crashSoundCount(), sounds);
-    EXPECT_TRUE(player.vc->isCollisionEnter);
+    EXPECT_TRUE(player.rules->isCollisionEnter);
     EXPECT_FLOAT_EQ(player.lost(), 0);
     EXPECT_FLOAT_EQ(enemy.lost(), 0);
 }

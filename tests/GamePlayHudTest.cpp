@@ -14,28 +14,20 @@
 #include "game/audio/SoundManager.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
+#include "support/GameSceneTest.h"
+#include "support/OperationRecorder.h"
 
 using namespace engine;
 
 namespace {
 
 // Stand-ins found by type name.
-struct AdsCallingManager : Component {
+struct AdsCallingManager : support::OperationRecorder {
     DERBY_COMPONENT(AdsCallingManager)
 public:
-    std::vector<std::string> calls;
-    AdsCallingManager() {
-        for (const char* op : {"showAdds", "ShowBigBanner", "HideBigBanner", "Onpausepressed", "LevelFailAnalytics",
-                               "backToHome", "LevelWinAnalytics"}) {
-            std::string name = op;
-            expose(name, [this, name](const Args& a) {
-                std::string line = name;
-                for (const Value& v : a) line += " " + v.asString();
-                calls.push_back(line);
-            });
-        }
-    }
-    int count(const std::string& line) const { return static_cast<int>(std::count(calls.begin(), calls.end(), line)); }
+    AdsCallingManager()
+        : OperationRecorder({"showAdds", "ShowBigBanner", "HideBigBanner", "Onpausepressed", "LevelFailAnalytics",
+                             "backToHome", "LevelWinAnalytics"}) {}
 };
 struct PlayerFlags : Component {
     DERBY_COMPONENT(FlagModeScript)
@@ -57,15 +49,8 @@ public:
     std::vector<FlagResultStore> records;
 };
 
-class GamePlayHudTest : public ::testing::Test {
+class GamePlayHudTest : public support::GameSceneTest {
 protected:
-    void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
-        Log::setStderrEnabled(false);
-    }
-    void TearDown() override { Log::setStderrEnabled(true); }
-
     // The canvas, the player, the sound object and the ads facade, for a mode; `extra`
     // adds more inside the same build. Runs the first frame so the HUD has started.
     void build(int mode, const std::function<void()>& extra = {}) {

@@ -15,6 +15,7 @@
 #include "engine/vehicle/VehicleController.h"
 #include "game/match/GamePlayHud.h"
 #include "game/vehicles/PlayerDriver.h"
+#include "support/OperationRecorder.h"
 
 using namespace engine;
 
@@ -33,20 +34,16 @@ protected:
 };
 
 // The HUD's operations, recorded; pausing holds the clock as the real one does.
-struct FakeHud : Component {
+struct FakeHud : support::OperationRecorder {
     DERBY_COMPONENT(GamePlayHud)
 public:
-    std::vector<std::string> calls;
-    FakeHud() {
-        for (const char* op : {"OnPausePressed", "OnResumePressed", "gun_fire", "FireRocket", "ShieldActiveButton",
-                               "RepawnPlayer"}) {
-            std::string name = op;
-            expose(name, [this, name](const Args&) {
-                calls.push_back(name);
-                if (name == "OnPausePressed") Time::setTimeScale(GamePlayHud::kPausedTimeScale);
-                if (name == "OnResumePressed") Time::setTimeScale(1);
-            });
-        }
+    FakeHud()
+        : OperationRecorder({"OnPausePressed", "OnResumePressed", "gun_fire", "FireRocket", "ShieldActiveButton",
+                             "RepawnPlayer"}) {
+        onCall = [](const std::string& op, const Args&) {
+            if (op == "OnPausePressed") Time::setTimeScale(GamePlayHud::kPausedTimeScale);
+            if (op == "OnResumePressed") Time::setTimeScale(1);
+        };
     }
 };
 

@@ -2,6 +2,8 @@
 #include "engine/store/DataDir.h"
 #include "engine/store/KeyStore.h"
 #include "engine/store/Prefs.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -30,20 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/keystore-test-XXXXXX";
-        char* made = ::mkdtemp(tmpl);
-        EXPECT_NE(made, nullptr);
-        path = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using support::TempDir;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,20 +54,7 @@ std::vector<std::string> damagedFilesIn(const std::string& dir) {
     return found;
 }
 
-struct LogCapture {
-    std::vector<std::pair<LogLevel, std::string>> lines;
-    int id;
-    LogCapture() {
-        id = Log::addSink([this](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
-    }
-    ~LogCapture() { Log::removeSink(id); }
-    std::vector<std::string> errors() const {
-        std::vector<std::string> out;
-        for (auto& [level, line] : lines)
-            if (level == LogLevel::Error) out.push_back(line);
-        return out;
-    }
-};
+using support::LogCapture;
 
 std::unique_ptr<KeyStore> openOrFail(const std::string& path) {
     std::string error;

@@ -10,6 +10,7 @@
 #include "engine/store/Prefs.h"
 #include "game/match/LevelBaseTask.h"
 #include "game/state/Constant.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
@@ -25,15 +26,8 @@ public:
     }
 };
 
-class LevelBaseTaskTest : public ::testing::Test {
+class LevelBaseTaskTest : public support::GameSceneTest {
 protected:
-    void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
-        Log::setStderrEnabled(false);
-    }
-    void TearDown() override { Log::setStderrEnabled(true); }
-
     // A level with the given waves, its wave-change objects, one wave-2 car and two barrels.
     void build(std::vector<int> waves, int mode = 0, int arena = 2) {
         Prefs::setInt("ModeSelection", mode);

@@ -17,20 +17,17 @@
 #include "game/match/LevelRewards.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
+#include "support/GameSceneTest.h"
+#include "support/OperationRecorder.h"
 
 using namespace engine;
 
 namespace {
 
-struct AdsCallingManager : Component {
+struct AdsCallingManager : support::OperationRecorder {
     DERBY_COMPONENT(AdsCallingManager)
 public:
-    std::vector<std::string> calls;
-    AdsCallingManager() {
-        expose("LevelWinAnalytics", [this](const Args& a) {
-            calls.push_back("LevelWinAnalytics " + a.at(0).asString() + " " + a.at(1).asString());
-        });
-    }
+    AdsCallingManager() : OperationRecorder({"LevelWinAnalytics"}) {}
 };
 struct Tutorial : Component {
     DERBY_COMPONENT(Tutorial)
@@ -41,15 +38,8 @@ public:
     }
 };
 
-class LevelCompletionTest : public ::testing::Test {
+class LevelCompletionTest : public support::GameSceneTest {
 protected:
-    void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
-        Log::setStderrEnabled(false);
-    }
-    void TearDown() override { Log::setStderrEnabled(true); }
-
     void build(int mode, int level) {
         rt.reset(); // one runtime per match
         rt = std::make_unique<Runtime>();

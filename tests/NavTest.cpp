@@ -19,6 +19,8 @@
 #include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavMeshGeometry.h"
 #include "engine/nav/NavSystem.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -75,38 +77,9 @@ bool insideWall(const Vector3& p, Gap gap) {
     return std::fabs(p.z) < kWallHalfThickness && (p.x < gap.x0 || p.x > gap.x1);
 }
 
-struct LogCapture {
-    struct Line {
-        LogLevel level;
-        std::string text;
-    };
-    std::vector<Line> lines;
-    int id;
-    LogCapture() { id = Log::addSink([this](LogLevel l, const std::string& s) { lines.push_back({l, s}); }); }
-    ~LogCapture() { Log::removeSink(id); }
-    int count(LogLevel level, const std::string& fragment = "") const {
-        int n = 0;
-        for (auto& l : lines)
-            if (l.level == level && l.text.find(fragment) != std::string::npos) ++n;
-        return n;
-    }
-};
+using support::LogCapture;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path = fs::temp_directory_path() / ("derby-nav-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using support::TempDir;
 
 void editFile(const std::string& path, const std::function<void(std::string&)>& edit) {
     std::string bytes;

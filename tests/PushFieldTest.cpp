@@ -46,6 +46,7 @@ protected:
 
     struct Pusher {
         VehicleController* vc;
+        CarCrashRules* rules;
         forceOnEnemyCarTrigger* field;
         BoxCollider* volume;
     };
@@ -54,7 +55,7 @@ protected:
         Pusher p{};
         rt.build([&] {
             GameObject& car = makeCar("Player", {0, 0, 0});
-            car.addComponent<CarCrashRules>();
+            p.rules = &car.addComponent<CarCrashRules>();
             GameObject& field = GameObject::create("PushField", &car.transform());
             field.transform().setLocalPosition({0, 0, 7});
             p.volume = &field.addComponent<BoxCollider>();
@@ -87,8 +88,8 @@ protected:
         while (Time::time() < t) rt.runFrames(1);
     }
 
-    bool listed(const VehicleController& vc, const GameObject& car) {
-        for (auto& r : vc.enemyCars)
+    bool listed(const CarCrashRules& rules, const GameObject& car) {
+        for (auto& r : rules.enemyCars)
             if (r.get() == &car) return true;
         return false;
     }
@@ -115,38 +116,38 @@ TEST_F(PushFieldTest, FieldListsOpponentVehiclesOnceByAnyAcceptedCollider) {
     p.field->onTriggerEnter(*mate.car->getComponent<BoxCollider>());
     p.field->onTriggerEnter(*other.getComponent<BoxCollider>());
     p.field->onTriggerEnter(propBox);
-    ASSERT_EQ(p.vc->enemyCars.size(), 2u);
-    EXPECT_EQ(p.vc->enemyCars[0].get(), enemy.car);
-    EXPECT_EQ(p.vc->enemyCars[1].get(), mate.car);
+    ASSERT_EQ(p.rules->enemyCars.size(), 2u);
+    EXPECT_EQ(p.rules->enemyCars[0].get(), enemy.car);
+    EXPECT_EQ(p.rules->enemyCars[1].get(), mate.car);
 
     p.field->onTriggerExit(bumperBox);
-    EXPECT_FALSE(listed(*p.vc, *enemy.car)) << "the first accepted collider to leave removes the car";
+    EXPECT_FALSE(listed(*p.rules, *enemy.car)) << "the first accepted collider to leave removes the car";
     p.field->onTriggerExit(*enemyBox);
     p.field->onTriggerExit(propBox);
-    EXPECT_EQ(p.vc->enemyCars.size(), 1u);
+    EXPECT_EQ(p.rules->enemyCars.size(), 1u);
 }
 
 TEST_F(PushFieldTest, FieldFollowsRealOverlaps) {
     Pusher p = makePusher();
     Target enemy = makeTarget("Enemy", {0, 0, 8});
     rt.runFrames(4);
-    EXPECT_TRUE(listed(*p.vc, *enemy.car));
+    EXPECT_TRUE(listed(*p.rules, *enemy.car));
     enemy.car->transform().setPosition({0, 0, 40});
     rt.runFrames(4);
-    EXPECT_FALSE(listed(*p.vc, *enemy.car));
+    EXPECT_FALSE(listed(*p.rules, *enemy.car));
 }
 
 TEST_F(PushFieldTest, PushMakesTheCarLightAndLimpForFiveSeconds) {
     Pusher p = makePusher();
     Target enemy = makeTarget("Enemy", {0, 0, 8});
-    p.vc->enemyCars.emplace_back(&GameObject::create("no receiver")); // skipped
-    p.vc->enemyCars.emplace_back(enemy.car);
+    p.rules->enemyCars.emplace_back(&GameObject::create("no receiver")); // skipped
+    p.rules->enemyCars.emplace_back(enemy.car);
     auto* enemyVc = enemy.car->getComponent<VehicleController>();
     rt.runFrames(1);
     ASSERT_FLOAT_EQ(enemy.receiver->mass, 1500);
 
     const double t0 = Time::time();
-    CarCrashRules::onBoostStep(*p.vc, true);
+    p.rules->onBoostStep(*p.vc, true);
     EXPECT_TRUE(enemy.receiver->added);
     runUntil(t0 + 0.09);
     EXPECT_FLOAT_EQ(enemy.rb->mass(), 1500);
@@ -173,20 +174,20 @@ TEST_F(PushFieldTest, OneBoostPressPushesOnceAtItsStart) {
     Pusher p = makePusher();
     Target enemy = makeTarget("Enemy", {0, 0, 8});
     rt.runFrames(4);
-    ASSERT_TRUE(listed(*p.vc, *enemy.car));
+    ASSERT_TRUE(listed(*p.rules, *enemy.car));
     p.vc->setEnabled(false); // its own boost step stays out: the steps are driven by hand
-    CarCrashRules::onBoostStep(*p.vc, false);
-    EXPECT_FALSE(p.vc->oneTimeUseForce);
-    CarCrashRules::onBoostStep(*p.vc, true);
-    EXPECT_TRUE(p.vc->oneTimeUseForce);
+    p.rules->onBoostStep(*p.vc, false);
+    EXPECT_FALSE(p.rules->oneTimeUseForce);
+    p.rules->onBoostStep(*p.vc, true);
+    EXPECT_TRUE(p.rules->oneTimeUseForce);
     EXPECT_TRUE(enemy.receiver->added);
     runUntil(Time::time() + 5.2);
     ASSERT_FALSE(enemy.receiver->added);
-    CarCrashRules::onBoostStep(*p.vc, true); // still the same press
+    p.rules->onBoostStep(*p.vc, true); // still the same press
     EXPECT_FALSE(enemy.receiver->added);
-    CarCrashRules::onBoostStep(*p.vc, false);
-    EXPECT_FALSE(p.vc->oneTimeUseForce);
-    CarCrashRules::onBoostStep(*p.vc, true);
+    p.rules->onBoostStep(*p.vc, false);
+    EXPECT_FALSE(p.rules->oneTimeUseForce);
+    p.rules->onBoostStep(*p.vc, true);
     EXPECT_TRUE(enemy.receiver->added) << "the next press pushes again";
 }
 
@@ -194,16 +195,16 @@ TEST_F(PushFieldTest, ControllersBoostStepPushesTheCarsInsideTheField) {
     Pusher p = makePusher();
     Target enemy = makeTarget("Enemy", {0, 0, 8});
     rt.runFrames(4);
-    ASSERT_TRUE(listed(*p.vc, *enemy.car));
+    ASSERT_TRUE(listed(*p.rules, *enemy.car));
     p.vc->gasInput = 1;
     p.vc->boostInput = 2;
     rt.advance(0.2);
     EXPECT_TRUE(p.vc->boosting);
-    EXPECT_TRUE(p.vc->oneTimeUseForce);
+    EXPECT_TRUE(p.rules->oneTimeUseForce);
     EXPECT_FLOAT_EQ(enemy.rb->mass(), 100);
     p.vc->boostInput = 1;
     rt.advance(0.05);
-    EXPECT_FALSE(p.vc->oneTimeUseForce) << "letting go ends the press";
+    EXPECT_FALSE(p.rules->oneTimeUseForce) << "letting go ends the press";
 }
 
 TEST_F(PushFieldTest, HiddenCarIsNeverPushed) {

@@ -12,33 +12,27 @@
 #include "game/state/Constant.h"
 #include "game/state/MainMenuHandler.h"
 #include "game/state/SceneFlow.h"
+#include "support/OperationRecorder.h"
 
 using namespace engine;
 
 namespace {
 
 // Stand-ins for the ads facade and the cross-promotion pieces, found by type name.
-struct AdsCallingManager : Component {
+struct AdsCallingManager : support::OperationRecorder {
     DERBY_COMPONENT(AdsCallingManager)
 public:
-    std::vector<std::string> calls;
     bool throwOnLevelStart = false;
-    void awake() override {
-        expose("LevelStart", [this](const Args& a) {
-            calls.push_back("LevelStart " + a.at(0).asString() + " " + a.at(1).asString());
-            if (throwOnLevelStart) throw std::runtime_error("analytics not ready");
-        });
-        expose("ShowBigBanner", [this](const Args&) { calls.push_back("ShowBigBanner"); });
+    AdsCallingManager() : OperationRecorder({"LevelStart", "ShowBigBanner"}) {
+        onCall = [this](const std::string& op, const Args&) {
+            if (op == "LevelStart" && throwOnLevelStart) throw std::runtime_error("analytics not ready");
+        };
     }
 };
-struct jsonParsing : Component {
+struct jsonParsing : support::OperationRecorder {
     DERBY_COMPONENT(jsonParsing)
 public:
-    std::vector<std::string> calls;
-    void awake() override {
-        expose("showIcons", [this](const Args&) { calls.push_back("showIcons"); });
-        expose("HideIcons", [this](const Args&) { calls.push_back("HideIcons"); });
-    }
+    jsonParsing() : OperationRecorder({"showIcons", "HideIcons"}) {}
 };
 struct VelmiraManager : Component {
     DERBY_COMPONENT(VelmiraManager)

@@ -8,22 +8,15 @@
 
 #include "app/Settings.h"
 #include "engine/core/Log.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("derby-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string dir() const { return path.string(); }
-    void write(const std::string& text) const { std::ofstream(path / Settings::kFileName) << text; }
+// A fresh folder; write() puts a settings file in it.
+struct TempDir : support::TempDir {
+    void write(const std::string& text) const { support::TempDir::write(Settings::kFileName, text); }
 };
 
 struct Warnings {

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,7 +28,8 @@ nlohmann::json sim(const std::string& args, const std::string& dataDir) {
 }
 
 TEST(SimTest, SameSeedSameResultAndAWinPaysAndUnlocks) {
-    const std::string dir = (fs::temp_directory_path() / "derby-sim-test").string();
+    support::TempDir tmp; // of its own: other checkouts may run the suite at the same time
+    const std::string dir = tmp.file("data");
     const std::string args = "--mode 0 --level 0 --autopilot --seed 1";
     nlohmann::json a = sim(args, dir);
     nlohmann::json b = sim(args, dir);
@@ -47,7 +50,8 @@ TEST(SimTest, SameSeedSameResultAndAWinPaysAndUnlocks) {
 }
 
 TEST(SimTest, NeverHangsPastItsLimit) {
-    const std::string dir = (fs::temp_directory_path() / "derby-sim-limit").string();
+    support::TempDir tmp;
+    const std::string dir = tmp.file("data");
     nlohmann::json r = sim("--mode 0 --level 0 --seed 3 --limit 20", dir); // nobody drives the player
     EXPECT_LE(r["gameSeconds"].get<double>(), 21.0);
     fs::remove_all(dir);

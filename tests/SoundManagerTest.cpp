@@ -12,6 +12,7 @@
 #include "game/audio/SoundManager.h"
 #include "game/state/Constant.h"
 #include "game/state/Tags.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,7 @@ std::shared_ptr<AudioClip> longClip(const std::string& name, float value = 0.25f
 
 void switchSoundOff() { Prefs::setInt(Constant::Sound, 1); }
 
-struct LogCapture {
-    std::vector<std::string> warnings;
-    int id = engine::Log::addSink([this](engine::LogLevel level, const std::string& line) {
-        if (level == engine::LogLevel::Warning) warnings.push_back(line);
-    });
-    ~LogCapture() { engine::Log::removeSink(id); }
-};
+using support::LogCapture;
 
 class SoundManagerTest : public testing::Test {
 protected:
@@ -316,8 +311,8 @@ TEST_F(SoundManagerTest, AMissingSourceOrClipIsSkippedWithOneWarning) {
         for (int i = 0; i < 3; ++i) mgr->PlaySound(c.id);
         rt.runFrames(1);
         EXPECT_EQ(mgr->mSoundCurrentID, c.id);
-        ASSERT_EQ(log.warnings.size(), 1u);
-        EXPECT_NE(log.warnings[0].find(c.field), std::string::npos) << log.warnings[0];
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_NE(log.warnings()[0].find(c.field), std::string::npos) << log.warnings()[0];
     }
     EXPECT_TRUE(plays().empty());
 }
@@ -329,7 +324,7 @@ TEST_F(SoundManagerTest, ASourceRemovedDuringTheDelayIsSkipped) {
     engine::destroy(src(&SM::SoundAudioSource).gameObject());
     rt.advance(1.5);
     EXPECT_TRUE(plays().empty());
-    EXPECT_EQ(log.warnings.size(), 1u);
+    EXPECT_EQ(log.warnings().size(), 1u);
 }
 
 // ---------------------------------------------------------------- life of the manager
@@ -436,7 +431,7 @@ TEST_F(SoundManagerTest, RocketWithoutASourceWarnsOnce) {
     LogCapture log;
     rocket.RocketLaunchSoundPlay();
     rocket.RocketBlastSoundPlay();
-    EXPECT_EQ(log.warnings.size(), 1u);
+    EXPECT_EQ(log.warnings().size(), 1u);
     EXPECT_TRUE(plays().empty());
 }
 

@@ -18,6 +18,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelCollider.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -154,16 +155,7 @@ void accelerateTo(World& w, Car& c, float kmh) {
     c.vc->gasInput = 0;
 }
 
-struct LogCapture {
-    std::vector<std::string> errors;
-    int id;
-    LogCapture() {
-        id = Log::addSink([this](LogLevel l, const std::string& s) {
-            if (l == LogLevel::Error) errors.push_back(s);
-        });
-    }
-    ~LogCapture() { Log::removeSink(id); }
-};
+using support::LogCapture;
 
 // Keeps the points of the car's first contacts with the wall, in the car's axes.
 struct ContactWatch : Component {
@@ -711,9 +703,9 @@ TEST(VehicleSetupTest, NeedsARigidbody) {
         vc->gasInput = 1;
     });
     w.seconds(1);
-    ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_NE(log.errors[0].find("Rigidbody"), std::string::npos);
-    EXPECT_NE(log.errors[0].find("Bare"), std::string::npos);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_NE(log.errors()[0].find("Rigidbody"), std::string::npos);
+    EXPECT_NE(log.errors()[0].find("Bare"), std::string::npos);
     EXPECT_EQ(vc->rigidbody(), nullptr);
     EXPECT_EQ(vc->speed, 0.0f);
 }

@@ -20,20 +20,14 @@
 #include "game/state/Constant.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-class VsModeTest : public ::testing::Test {
+class VsModeTest : public support::GameSceneTest {
 protected:
-    void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
-        Log::setStderrEnabled(false);
-    }
-    void TearDown() override { Log::setStderrEnabled(true); }
-
     void play(int arena, int level, int team, int bus, int teamSkin = 0) {
         rt.reset();
         rt = std::make_unique<Runtime>();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/RenderSystem.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,8 @@ int run(const std::string& cmd, std::string& out) {
 TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
     const char* display = std::getenv("DISPLAY");
     if (!(display && *display) && !haveXvfb()) GTEST_SKIP() << "no display and xvfb-run is not installed";
-    fs::path dir = fs::temp_directory_path() / "derby-window-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    support::TempDir tmp; // of its own: other checkouts may run the suite at the same time
+    const fs::path dir = tmp.path;
     fs::path shot = dir / "match.png";
     fs::path script = dir / "match.derby";
     std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nwait 5.3\nexpect-scene GamePlayNew\n"

@@ -4,6 +4,12 @@
 
 namespace engine {
 
+Value::~Value() = default;
+Value::Value(const Value&) = default;
+Value::Value(Value&&) noexcept = default;
+Value& Value::operator=(const Value&) = default;
+Value& Value::operator=(Value&&) noexcept = default;
+
 int Value::asInt() const {
     if (auto p = std::get_if<int>(&v_)) return *p;
     if (auto p = std::get_if<float>(&v_)) return static_cast<int>(*p);

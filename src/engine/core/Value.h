@@ -12,6 +12,13 @@ class Value {
 public:
     using Storage = std::variant<std::monostate, bool, int, float, std::string, GameObject*>;
     Value() = default;
+    // Out of line: GCC 12 wrongly sees the string member of the variant as maybe
+    // uninitialised when an inlined destructor runs at the end of a braced argument list.
+    ~Value();
+    Value(const Value&);
+    Value(Value&&) noexcept;
+    Value& operator=(const Value&);
+    Value& operator=(Value&&) noexcept;
     Value(bool b) : v_(b) {}
     Value(int i) : v_(i) {}
     Value(float f) : v_(f) {}

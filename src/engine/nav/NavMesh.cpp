@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/nav/NavMeshBuilder.h"
-#include "engine/nav/NavMeshImpl.h"
+#include "engine/nav/internal/NavMeshImpl.h"
 
 namespace engine {
 namespace {

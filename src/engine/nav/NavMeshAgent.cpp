@@ -7,8 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Transform.h"
-#include "engine/nav/NavMeshImpl.h"
-#include "engine/nav/NavSystemImpl.h"
+#include "engine/nav/internal/NavMeshImpl.h"
+#include "engine/nav/internal/NavSystemImpl.h"
 
 namespace engine {
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMeshAgent.h"
-#include "engine/nav/NavMeshImpl.h"
-#include "engine/nav/NavSystemImpl.h"
+#include "engine/nav/internal/NavMeshImpl.h"
+#include "engine/nav/internal/NavSystemImpl.h"
 
 namespace engine {
 namespace {

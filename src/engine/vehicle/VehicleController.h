@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -75,10 +74,6 @@ public:
     float deformRadius = 0.5f;       // m around a contact point that dents
     float deformPerImpact = 0.006f;  // m of dent per m/s of relative velocity
     float maxDeform = 0.12f;         // m a vertex may move from its original place
-    // Fields the game's rules keep here.
-    bool isCollisionEnter = false;
-    std::vector<Ref<GameObject>> enemyCars;
-    bool oneTimeUseForce = false;
 
     // --- Wheels (child objects)
     Ref<WheelCollider> FrontLeftWheelCollider, FrontRightWheelCollider, RearLeftWheelCollider, RearRightWheelCollider;

@@ -27,7 +27,7 @@ void CarCrashRules::awake() {
     VehicleController* vc = controller_.get();
     if (!vc) return;
     vc->collisionHook = [this](VehicleController& c, const engine::Collision& col) { onVehicleCollision(c, col); };
-    vc->boostHook = &CarCrashRules::onBoostStep;
+    vc->boostHook = [this](VehicleController& c, bool fired) { onBoostStep(c, fired); };
 }
 
 void CarCrashRules::onDestroy() {
@@ -68,16 +68,16 @@ float CarCrashRules::impactSpeed() const {
     return speedOf(getComponent<engine::Rigidbody>());
 }
 
-engine::Routine CarCrashRules::openGateLater(engine::Ref<VehicleController> vc) {
+engine::Routine CarCrashRules::openGateLater() {
     co_await engine::waitSeconds(kGateSeconds);
-    if (VehicleController* c = vc.get()) c->isCollisionEnter = false;
+    isCollisionEnter = false;
 }
 
 void CarCrashRules::onVehicleCollision(VehicleController& vc, const engine::Collision& collision) {
     // At most one handled collision per second, counted from the first; weak ones count too.
-    if (vc.isCollisionEnter) return;
-    vc.isCollisionEnter = true;
-    startRoutine(openGateLater(engine::Ref<VehicleController>(vc)));
+    if (isCollisionEnter) return;
+    isCollisionEnter = true;
+    startRoutine(openGateLater());
 
     if (collision.contactCount() == 0) return;
     vc.playCrashSparks(collision.contact(0).point);
@@ -111,13 +111,13 @@ void CarCrashRules::onVehicleCollision(VehicleController& vc, const engine::Coll
 
 void CarCrashRules::onBoostStep(VehicleController& vc, bool fired) {
     if (!fired) {
-        vc.oneTimeUseForce = false;
+        oneTimeUseForce = false;
         return;
     }
-    if (vc.oneTimeUseForce) return;
-    const std::vector<engine::Ref<GameObject>> listed = vc.enemyCars;
+    if (oneTimeUseForce) return;
+    const std::vector<engine::Ref<GameObject>> listed = enemyCars;
     for (const auto& ref : listed)
         if (GameObject* car = ref.get())
             if (auto* receiver = car->getComponent<forceOnEnemyCars>()) receiver->forceOnRigidbody();
-    vc.oneTimeUseForce = true;
+    oneTimeUseForce = true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -8,12 +9,14 @@
 
 namespace engine {
 class Collision;
+class GameObject;
 class VehicleController;
 } // namespace engine
 
 // The game's rules in the car controller's collision and boost steps, on the vehicle root
 // next to its VehicleController: crash damage between vehicles and from hazards, and the push
-// field's boost. Also fills the boost reserve once the controller has started.
+// field's boost. Also fills the boost reserve once the controller has started. The rules'
+// state per vehicle lives here, not in the engine's controller.
 class CarCrashRules : public engine::Component {
     DERBY_COMPONENT(CarCrashRules)
 public:
@@ -25,6 +28,10 @@ public:
     float lastSelfSpeed = 0;
     float lastOtherSpeed = 0;
 
+    bool isCollisionEnter = false; // the gate: a collision was handled less than a second ago
+    std::vector<engine::Ref<engine::GameObject>> enemyCars; // in the push field (forceOnEnemyCarTrigger keeps it)
+    bool oneTimeUseForce = false;  // the running boost press has pushed already
+
     void awake() override;
     void start() override;
     void fixedUpdate() override;
@@ -33,14 +40,14 @@ public:
 
     // The rule bodies, also callable without the physics step.
     void onVehicleCollision(engine::VehicleController& vc, const engine::Collision& collision);
-    static void onBoostStep(engine::VehicleController& vc, bool fired);
+    void onBoostStep(engine::VehicleController& vc, bool fired);
 
     // Speed of this vehicle's body at the start of the running physics step (m/s): the
     // speed it hit with, before the solver took it away.
     float impactSpeed() const;
 
 private:
-    engine::Routine openGateLater(engine::Ref<engine::VehicleController> vc);
+    engine::Routine openGateLater();
     void fillBoostWhenReady();
 
     engine::Ref<engine::VehicleController> controller_;

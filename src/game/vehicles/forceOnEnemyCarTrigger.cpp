@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/state/Tags.h"
+#include "game/vehicles/CarCrashRules.h"
 
 using engine::GameObject;
 using engine::VehicleController;
@@ -24,8 +25,9 @@ VehicleController* forceOnEnemyCarTrigger::vehicleOf(engine::Collider& other) {
 void forceOnEnemyCarTrigger::onTriggerEnter(engine::Collider& other) {
     VehicleController* own = carController.get();
     VehicleController* car = vehicleOf(other);
-    if (!own || !car) return;
-    auto& list = own->enemyCars;
+    CarCrashRules* rules = own ? own->getComponent<CarCrashRules>() : nullptr;
+    if (!rules || !car) return;
+    auto& list = rules->enemyCars;
     GameObject* obj = &car->gameObject();
     if (std::none_of(list.begin(), list.end(), [&](const engine::Ref<GameObject>& r) { return r.get() == obj; }))
         list.emplace_back(obj);
@@ -34,8 +36,9 @@ void forceOnEnemyCarTrigger::onTriggerEnter(engine::Collider& other) {
 void forceOnEnemyCarTrigger::onTriggerExit(engine::Collider& other) {
     VehicleController* own = carController.get();
     VehicleController* car = vehicleOf(other);
-    if (!own || !car) return;
-    auto& list = own->enemyCars;
+    CarCrashRules* rules = own ? own->getComponent<CarCrashRules>() : nullptr;
+    if (!rules || !car) return;
+    auto& list = rules->enemyCars;
     GameObject* obj = &car->gameObject();
     auto it = std::find_if(list.begin(), list.end(), [&](const engine::Ref<GameObject>& r) { return r.get() == obj; });
     if (it != list.end()) list.erase(it);

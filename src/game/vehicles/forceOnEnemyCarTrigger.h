@@ -7,8 +7,8 @@ class Collider;
 class VehicleController;
 } // namespace engine
 
-// A push field: a trigger in the pushing vehicle's hierarchy that keeps the controller's
-// enemyCars list of the opponent vehicles inside it, each once.
+// A push field: a trigger in the pushing vehicle's hierarchy that keeps the enemyCars list
+// of the vehicle's CarCrashRules: the opponent vehicles inside it, each once.
 class forceOnEnemyCarTrigger : public engine::Component {
     DERBY_COMPONENT(forceOnEnemyCarTrigger)
 public:

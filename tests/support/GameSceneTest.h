@@ -1,0 +1,14 @@
+#pragma once
+#include <gtest/gtest.h>
+
+namespace support {
+
+// A fixture for tests that run game code: each test starts on fresh saved keys (in memory)
+// and fresh game constants, with no log lines on stderr while it runs.
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+} // namespace support
