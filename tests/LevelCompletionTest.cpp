@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/match/CounterScript.h"
 #include "game/match/FinalScene.h"
+#include "game/match/LevelLoader.h"
 #include "game/match/LevelRewards.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
@@ -60,8 +61,19 @@ protected:
             GameObject::create("PlayerCar").setTag("Player");
             ads = &GameObject::create("Ads").addComponent<AdsCallingManager>();
             tutorial = &GameObject::create("Tutorial").addComponent<Tutorial>();
+            levelLists(lists[0], lists[1], lists[2]);
         });
         rt->runFrames(1);
+    }
+    // The mode's level lists, as the shipped levels have them (16 Derby, 20 Shooting,
+    // 10 VS); the loader is switched off so it builds nothing.
+    static LevelLoader& levelLists(int derby = 16, int shooting = 20, int vs = 10) {
+        auto& loader = GameObject::create("LevelLoader").addComponent<LevelLoader>();
+        loader.setEnabled(false);
+        loader.levelsArray.resize(static_cast<size_t>(derby));
+        loader.levelsArray_gun.resize(static_cast<size_t>(shooting));
+        loader.Vs_levelsArray.resize(static_cast<size_t>(vs));
+        return loader;
     }
     // Declares the win and lets the end sequence run to the panel.
     void win() {
@@ -71,6 +83,7 @@ protected:
     GameObject* at(const std::string& path) { return rt->find(path, true); }
     bool shown(const std::string& path) { return at(path)->activeInHierarchy(); }
 
+    int lists[3] = {16, 20, 10}; // Derby, Shooting and VS levels in the scene
     std::unique_ptr<Runtime> rt;
     GamePlayHud* hud = nullptr;
     AdsCallingManager* ads = nullptr;
@@ -95,6 +108,22 @@ TEST_F(LevelCompletionTest, ProgressRisesByOneToItsCapOnlyWhenTheNewestLevelIsWo
     }
 }
 
+TEST_F(LevelCompletionTest, ProgressCapsAreTheLastLevelOfEachList) {
+    lists[0] = 4;
+    lists[1] = 3;
+    lists[2] = 2;
+    struct Case { int mode; const char* key; int level; int before; int after; };
+    for (const Case& c : {Case{0, "LevelLockFormMode1", 3, 3, 3}, Case{0, "LevelLockFormMode1", 2, 2, 3},
+                          Case{1, "LevelLockFormMode2", 2, 2, 2}, Case{3, "LevelLockFormMode3", 1, 1, 1},
+                          Case{3, "LevelLockFormMode3", 0, 0, 1}}) {
+        Prefs::resetForTests();
+        Prefs::setInt(c.key, c.before);
+        build(c.mode, c.level);
+        win();
+        EXPECT_EQ(Prefs::getInt(c.key), c.after) << c.key << " level " << c.level;
+    }
+}
+
 TEST_F(LevelCompletionTest, DerbyWinPays100CoinsUnlocksTheNextLevelAndMovesOn) {
     Prefs::setInt("Coins", 50);
     Prefs::setInt("Rockets", 3);
@@ -105,11 +134,11 @@ TEST_F(LevelCompletionTest, DerbyWinPays100CoinsUnlocksTheNextLevelAndMovesOn) {
     rt->advance(3.05);
     EXPECT_TRUE(shown("Canvas/FinalCutScene"));
     EXPECT_FALSE(rt->find("PlayerCar", true)->activeSelf());
-    rt->advance(7.9);
-    EXPECT_EQ(Prefs::getInt("Coins"), 50) << "paid only when the panel shows";
-    rt->advance(0.2);
-    EXPECT_EQ(Prefs::getInt("Coins"), 150);
+    EXPECT_EQ(Prefs::getInt("Coins"), 150) << "paid when the win is decided";
     EXPECT_EQ(Prefs::getInt("LevelLockFormMode1"), 1);
+    rt->advance(7.9);
+    EXPECT_FALSE(shown("Canvas/CompleteDerbyPanel"));
+    rt->advance(0.2);
     EXPECT_TRUE(shown("Canvas/CompleteDerbyPanel"));
     EXPECT_EQ(ads->calls, (std::vector<std::string>{"LevelWinAnalytics 1 1"}));
     EXPECT_EQ(tutorial->windows, (std::vector<int>{GamePlayHud::kWindowHomePress}));
@@ -211,7 +240,7 @@ TEST_F(LevelCompletionTest, FinalSceneShowsOnlyTheSelectedVehicle) {
 
 TEST_F(LevelCompletionTest, VsCountUpStepsByFiveFromThreeAndPassesTheScore) {
     build(3, 0);
-    hud->VSModeScore = 300;
+    hud->state.VSModeScore = 300;
     CounterScript* counter = at("Canvas/CompleteVSPanel")->getComponent<CounterScript>();
     counter->startPoint = 3;
     at("Canvas/CompleteVSPanel")->setActive(true);
