@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +194,46 @@ TEST_F(LevelCompletionTest, RewardCheckSkipsUnservableRowsAndGunPartsMakeAGun) {
     hud->RewardPanelYessButton();
     EXPECT_FALSE(hud->RewardAssignmentCheck());
     EXPECT_FALSE(shown("Canvas/RewardPanel"));
+}
+
+TEST_F(LevelCompletionTest, SavedValuesAtTheEndsOfTheRangeSaturate) {
+    constexpr int kMax = 2147483647;
+    using R = RewardAssignment;
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<std::pair<std::string, int>> saved;
+        std::vector<R> rows;
+        int pickUps; // rockets picked up during the match
+        std::vector<std::pair<std::string, int>> want;
+    };
+    const Case cases[] = {
+        {"coins near the top", 0, {{"Coins", kMax - 50}}, {}, 0, {{"Coins", kMax}, {"LevelLockFormMode1", 1}}},
+        {"VS coins near the top", 3, {{"Coins", kMax - 1}}, {}, 0, {{"Coins", kMax}, {"LevelLockFormMode3", 1}}},
+        {"coins at the bottom", 1, {{"Coins", -kMax - 1}}, {}, 0, {{"Coins", -kMax - 1 + 100}}},
+        {"rocket stock at the top", 0, {{"Rockets", kMax}}, {}, 5, {{"Rockets", kMax}}},
+        {"rocket reward on a full stock", 0, {{"Rockets", kMax - 1}},
+         {R{0, ModeType::Durby, RewardType::Items, ItemsType::Rockets, 9}}, 0, {{"Rockets", kMax}}},
+        {"shield reward on a full stock", 1, {{"Shields", kMax}},
+         {R{0, ModeType::Shooting, RewardType::Items, ItemsType::Shields, 3}}, 0, {{"Shields", kMax}}},
+        {"negative stock is none", 0, {{"Rockets", -2}, {"Shields", -2147483647 - 1}}, {}, 0, {{"Rockets", 0}, {"Shields", 0}}},
+        {"gun parts at the top", 0, {{"UnlockGun00GunValue", kMax - 1}},
+         {R{0, ModeType::Durby, RewardType::Gun, ItemsType::Rockets, 2}}, 0,
+         {{"UnlockGun00GunValue", kMax}, {"UnlockGun00", 1}}},
+        {"progress beyond the list is kept", 0, {{"LevelLockFormMode1", kMax}}, {}, 0, {{"LevelLockFormMode1", kMax}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::resetForTests();
+        for (const auto& [k, v] : c.saved) Prefs::setInt(k, v);
+        build(c.mode, 0);
+        hud->rewardAssignments = c.rows;
+        if (c.pickUps) hud->AddRocket(c.pickUps);
+        if (c.mode == 3) hud->MatchTimeOver(); // the VS score: 300 + 100 per team-mate
+        win();
+        for (const auto& [k, v] : c.want) EXPECT_EQ(Prefs::getInt(k), v) << k;
+        EXPECT_TRUE(hud->outcome.saved);
+    }
 }
 
 TEST_F(LevelCompletionTest, ARocketRewardSurvivesRestart) {
