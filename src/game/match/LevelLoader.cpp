@@ -243,8 +243,8 @@ void LevelLoader::vs() {
         VSModeAIVehicles[static_cast<size_t>(i)] = car;
         setFollow(*car, AICarController::FollowType::Enemy);
         engine::Component* skin = ComponentCalls::findOn(*car, Operations::CarSkinChangeType);
-        ComponentCalls::write(skin, "enemy", false);
-        ComponentCalls::write(skin, "player", true);
+        ComponentCalls::write(skin, Operations::skinEnemy, false);
+        ComponentCalls::write(skin, Operations::skinPlayer, true);
         if (auto* health = car->getComponent<HealthScript>()) {
             show(health->vsModeFrndSign, true);
             show(health->indicationMark, false);

@@ -53,6 +53,15 @@ struct Operations {
     static inline const std::string SlowMoEffect = "SlowMoEffect";
     static inline const std::string CarSkinChangeType = "CarSkinChange";
     static inline const std::string CheckCarSkin = "CheckCarSkin";
+    static inline const std::string skinEnemy = "enemy";   // CarSkinChange fields
+    static inline const std::string skinPlayer = "player";
+
+    // Cross-promotion in the main menu
+    static inline const std::string jsonParsingType = "jsonParsing";
+    static inline const std::string VelmiraManagerType = "VelmiraManager";
+    static inline const std::string showVelmira = "showVelmira";
+    static inline const std::string showIcons = "showIcons";
+    static inline const std::string HideIcons = "HideIcons";
 
     // Ads facade (through AdsBridge)
     static inline const std::string showAdds = "showAdds";
