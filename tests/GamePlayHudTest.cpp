@@ -230,6 +230,20 @@ TEST_F(GamePlayHudTest, FailureShowsItsPanelTwoSecondsLaterOnceEvenUnderAHiddenC
     }
 }
 
+TEST_F(GamePlayHudTest, ALossSavesTheStockAtOnceAndRefusesPauseAfterwards) {
+    Prefs::setInt("Rockets", 2);
+    build(0);
+    hud->callOperation("AddRocket", {3});
+    hud->callOperation("FireRocket");
+    hud->callOperation("ShowFailedDialog");
+    EXPECT_EQ(Prefs::getInt("Rockets"), 4) << "saved when the match is lost";
+    EXPECT_TRUE(hud->outcome.saved);
+    hud->callOperation("OnPausePressed");
+    EXPECT_FALSE(shown("Canvas/PausePanel"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(ads->count("Onpausepressed 0 1"), 0);
+}
+
 TEST_F(GamePlayHudTest, HealthDisplayFillsTheBarAndTintsTheOverlay) {
     build(0);
     struct Case { float h; float alpha; bool hint; };
