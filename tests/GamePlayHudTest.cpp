@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/GamePlayHud.h"
+#include "game/match/LevelLoader.h"
 #include "game/state/Constant.h"
 #include "support/GameSceneTest.h"
 #include "support/OperationRecorder.h"
@@ -35,19 +36,18 @@ public:
     int flagCount = 0;
     PlayerFlags() { exposeField("flagCount", [this] { return Value(flagCount); }); }
 };
-struct FakeLoader : Component {
-    DERBY_COMPONENT(LevelLoader)
-public:
-    explicit FakeLoader(std::vector<FlagResultStore> recs) : records(std::move(recs)) {
-        exposeField("flagNPCCharacters.count", [this] { return Value(static_cast<int>(records.size())); });
-        for (size_t i = 0; i < records.size(); ++i) {
-            const std::string p = "flagNPCCharacters[" + std::to_string(i) + "].";
-            exposeField(p + "name", [this, i] { return Value(records[i].playerName); });
-            exposeField(p + "flagCount", [this, i] { return Value(records[i].flagCount); });
-        }
+// A level loader holding only Flag records; switched off so it builds nothing.
+LevelLoader& flagRecords(const std::vector<FlagResultStore>& records) {
+    auto& loader = GameObject::create("Loader").addComponent<LevelLoader>();
+    loader.setEnabled(false);
+    for (const auto& r : records) {
+        FlagNPCStruct rec;
+        rec.name = r.playerName;
+        rec.flagCount = r.flagCount;
+        loader.flagNPCCharacters.push_back(rec);
     }
-    std::vector<FlagResultStore> records;
-};
+    return loader;
+}
 
 class GamePlayHudTest : public support::GameSceneTest {
 protected:
@@ -94,17 +94,17 @@ TEST_F(GamePlayHudTest, FlagTimerTicksFrom180AndEndsTheMatchAtZero) {
     Prefs::setInt("PlayerCount", 1);
     build(2);
     EXPECT_TRUE(shown("Canvas/TimeObject"));
-    EXPECT_TRUE(hud->gameTimeStart);
+    EXPECT_TRUE(hud->state.gameTimeStart);
     rt->advance(0.99);
-    EXPECT_EQ(hud->localMatchTime, 180);
+    EXPECT_EQ(hud->state.localMatchTime, 180);
     rt->advance(0.05);
     EXPECT_EQ(textOf("Canvas/TimeObject/TimeText"), "02:59");
     rt->advance(178.0);
-    EXPECT_TRUE(hud->gameTimeStart);
+    EXPECT_TRUE(hud->state.gameTimeStart);
     EXPECT_FALSE(hud->matchEnded);
     rt->advance(1.05);
     EXPECT_EQ(textOf("Canvas/TimeObject/TimeText"), "00:00");
-    EXPECT_FALSE(hud->gameTimeStart);
+    EXPECT_FALSE(hud->state.gameTimeStart);
     EXPECT_TRUE(hud->matchEnded);
 }
 
@@ -114,17 +114,17 @@ TEST_F(GamePlayHudTest, VsEndsOnTheLastOpponentAndPaysBySurvivingTeamMates) {
         Prefs::resetForTests();
         freshRuntime();
         build(3);
-        EXPECT_EQ(hud->VSModeAICarCount, 2);
-        EXPECT_FALSE(hud->gameTimeStart);
+        EXPECT_EQ(hud->state.VSModeAICarCount, 2);
+        EXPECT_FALSE(hud->state.gameTimeStart);
         EXPECT_FALSE(shown("Canvas/TimeObject"));
         hud->callOperation("set:VSModeAICarCount", {c.mates});
         hud->callOperation("set:VSModeEnemyCarCount", {1});
         rt->runFrames(5);
-        EXPECT_FALSE(hud->VSModeAllEnemydead);
+        EXPECT_FALSE(hud->state.VSModeAllEnemydead);
         hud->callOperation("set:VSModeEnemyCarCount", {0});
         rt->runFrames(1);
-        EXPECT_TRUE(hud->VSModeAllEnemydead) << c.mates;
-        EXPECT_EQ(hud->VSModeScore, c.score) << c.mates;
+        EXPECT_TRUE(hud->state.VSModeAllEnemydead) << c.mates;
+        EXPECT_EQ(hud->state.VSModeScore, c.score) << c.mates;
     }
 }
 
@@ -140,11 +140,11 @@ TEST_F(GamePlayHudTest, FlagResultsRankByFlagsWithThePlayerFirstAmongEquals) {
     Prefs::setInt("PlayerCount", 5);
     build(2, [&] {
         player->addComponent<PlayerFlags>().flagCount = 3;
-        GameObject::create("Loader").addComponent<FakeLoader>(std::vector<FlagResultStore>{{3, "Red"}, {4, "Blue"}});
+        flagRecords({{3, "Red"}, {4, "Blue"}});
     });
     hud->MatchTimeOver();
-    ASSERT_EQ(hud->flagResultStore.size(), 3u);
-    EXPECT_EQ(hud->FlagModeScore, 30);
+    ASSERT_EQ(hud->state.flagResultStore.size(), 3u);
+    EXPECT_EQ(hud->state.FlagModeScore, 30);
     const char* rows = "Canvas/CompleteFlagPanel/Results/Row";
     struct Row { int n; const char* name; const char* flags; };
     for (Row r : {Row{1, "Blue", "4"}, Row{2, "You", "3"}, Row{3, "Red", "3"}}) {
@@ -180,7 +180,7 @@ TEST_F(GamePlayHudTest, RestartKeepsTheRocketAndShieldStock) {
     hud->callOperation("AddRocket", {3});
     EXPECT_TRUE(press("Canvas/RocketButton"));
     EXPECT_TRUE(press("Canvas/ShieldButton"));
-    EXPECT_EQ(hud->totalShields, 1) << "raising a shield does not use it up";
+    EXPECT_EQ(hud->state.totalShields, 1) << "raising a shield does not use it up";
     hud->callOperation("HideShield2DEffect");
     EXPECT_FALSE(shown("Canvas/ShieldButton"));
     EXPECT_EQ(textOf("Canvas/RocketButton/RocketCountText"), "4");
@@ -213,6 +213,20 @@ TEST_F(GamePlayHudTest, FailureShowsItsPanelTwoSecondsLaterOnceEvenUnderAHiddenC
         EXPECT_TRUE(press("Canvas/FailPanel/HomeButton"));
         EXPECT_EQ(Constant::CurrentScene, Constant::HomeScreen);
     }
+}
+
+TEST_F(GamePlayHudTest, ALossSavesTheStockAtOnceAndRefusesPauseAfterwards) {
+    Prefs::setInt("Rockets", 2);
+    build(0);
+    hud->callOperation("AddRocket", {3});
+    hud->callOperation("FireRocket");
+    hud->callOperation("ShowFailedDialog");
+    EXPECT_EQ(Prefs::getInt("Rockets"), 4) << "saved when the match is lost";
+    EXPECT_TRUE(hud->outcome.saved);
+    hud->callOperation("OnPausePressed");
+    EXPECT_FALSE(shown("Canvas/PausePanel"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(ads->count("Onpausepressed 0 1"), 0);
 }
 
 TEST_F(GamePlayHudTest, HealthDisplayFillsTheBarAndTintsTheOverlay) {

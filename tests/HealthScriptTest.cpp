@@ -13,6 +13,8 @@
 #include "engine/vehicle/VehicleController.h"
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
+#include "game/match/MatchEvents.h"
+#include "game/vehicles/AICarController.h"
 #include "game/vehicles/EnemyDamage.h"
 #include "game/vehicles/HealthScript.h"
 
@@ -20,23 +22,22 @@ using namespace engine;
 
 namespace {
 
-// Stand-ins for the components other subsystems own, found by their type names.
-class GamePlayHud : public Component {
+// A recording match HUD, found as the HUD is: by its type name, told through MatchEvents.
+class GamePlayHud : public Component, public MatchEvents {
     DERBY_COMPONENT(GamePlayHud)
 public:
     std::vector<float> healthShown;
     int failedDialogs = 0;
     int VSModeAICarCount = 2;
     int VSModeEnemyCarCount = 3;
-    GamePlayHud() {
-        expose("UpdateHeealth", [this](const Args& a) { healthShown.push_back(a.at(0).asFloat()); });
-        expose("ShowFailedDialog", [this](const Args&) { ++failedDialogs; });
-        exposeField("VSModeAICarCount", [this] { return Value(VSModeAICarCount); });
-        exposeField("VSModeEnemyCarCount", [this] { return Value(VSModeEnemyCarCount); });
-        expose("set:VSModeAICarCount", [this](const Args& a) { VSModeAICarCount = a.at(0).asInt(); });
-        expose("set:VSModeEnemyCarCount", [this](const Args& a) { VSModeEnemyCarCount = a.at(0).asInt(); });
-    }
+    int level = 0;
+    void playerHealthChanged(float f) override { healthShown.push_back(f); }
+    void playerDestroyed() override { ++failedDialogs; }
+    void vsVehicleDestroyed(Side side) override { --(side == Side::TeamMate ? VSModeAICarCount : VSModeEnemyCarCount); }
+    int matchLevel() const override { return level; }
 };
+
+// Stand-ins for the components other subsystems own, found by their type names.
 
 class CarController : public Component {
     DERBY_COMPONENT(CarController)
@@ -68,10 +69,6 @@ public:
 
 class ShootController : public Component {
     DERBY_COMPONENT(ShootController)
-};
-
-class AICarController : public Component {
-    DERBY_COMPONENT(AICarController)
 };
 
 struct Vehicle {
@@ -166,6 +163,26 @@ TEST_F(HealthScriptTest, LevelBonusAppliesInDerbyAndShootingOnly) {
     }
 }
 
+TEST_F(HealthScriptTest, LevelBonusUsesTheLevelTheMatchWasBuiltWith) {
+    // Saved levels the loader refused: the match plays level 0 and so must the bonus.
+    struct Case { bool inMatch; int saved; int matchLevel; float player, enemy; } cases[] = {
+        {true, 2147483647, 0, 100, 100}, {true, -1000, 0, 100, 100}, {true, 99999, 2, 140, 110},
+        {false, 2147483647, 0, 100, 100}, {false, -1000, 0, 100, 100}, {false, -2147483647 - 1, 0, 100, 100},
+        {false, 4, 0, 180, 120},
+    };
+    Log::setStderrEnabled(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.saved) + (c.inMatch ? " in a match" : " without a match"));
+        enterScene(c.inMatch ? Constant::GameplayScreen : Constant::HomeScreen);
+        if (c.inMatch) rt.build([&] { makeHud().level = c.matchLevel; });
+        Prefs::setInt(PrefStrings::ModeSelection, 0);
+        Prefs::setInt(PrefStrings::SelectedLevel, c.saved);
+        EXPECT_FLOAT_EQ(makeVehicle("Player").health->startingHealth, c.player);
+        EXPECT_FLOAT_EQ(makeVehicle("Enemy").health->startingHealth, c.enemy);
+    }
+    Log::setStderrEnabled(true);
+}
+
 TEST_F(HealthScriptTest, VsMatchHidesTheMissileLauncherAtStart) {
     Prefs::setInt(PrefStrings::ModeSelection, 3);
     GameObject* launcher = nullptr;
@@ -195,7 +212,7 @@ TEST_F(HealthScriptTest, HealthExactlyZeroIsAliveAndAnyFurtherDamageDestroys) {
     EXPECT_FALSE(v.bar->activeSelf());
     EXPECT_FALSE(v.wheel->activeSelf());
     EXPECT_FALSE(v.root->getComponent<VehicleController>()->enabled());
-    EXPECT_FALSE(v.root->getComponentByName("AICarController")->enabled());
+    EXPECT_FALSE(v.root->getComponent<AICarController>()->enabled());
     EXPECT_FALSE(v.root->getComponent<EnemyDamage>()->enabled());
     EXPECT_TRUE(v.gun->getComponentByName("ShootController")->enabled()) << "guns stop in Shooting matches only";
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "game/match/CounterScript.h"
 #include "game/match/FinalScene.h"
+#include "game/match/LevelLoader.h"
 #include "game/match/LevelRewards.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
@@ -50,8 +52,19 @@ protected:
             GameObject::create("PlayerCar").setTag("Player");
             ads = &GameObject::create("Ads").addComponent<AdsCallingManager>();
             tutorial = &GameObject::create("Tutorial").addComponent<Tutorial>();
+            levelLists(lists[0], lists[1], lists[2]);
         });
         rt->runFrames(1);
+    }
+    // The mode's level lists, as the shipped levels have them (16 Derby, 20 Shooting,
+    // 10 VS); the loader is switched off so it builds nothing.
+    static LevelLoader& levelLists(int derby = 16, int shooting = 20, int vs = 10) {
+        auto& loader = GameObject::create("LevelLoader").addComponent<LevelLoader>();
+        loader.setEnabled(false);
+        loader.levelsArray.resize(static_cast<size_t>(derby));
+        loader.levelsArray_gun.resize(static_cast<size_t>(shooting));
+        loader.Vs_levelsArray.resize(static_cast<size_t>(vs));
+        return loader;
     }
     // Declares the win and lets the end sequence run to the panel.
     void win() {
@@ -61,6 +74,7 @@ protected:
     GameObject* at(const std::string& path) { return rt->find(path, true); }
     bool shown(const std::string& path) { return at(path)->activeInHierarchy(); }
 
+    int lists[3] = {16, 20, 10}; // Derby, Shooting and VS levels in the scene
     std::unique_ptr<Runtime> rt;
     GamePlayHud* hud = nullptr;
     AdsCallingManager* ads = nullptr;
@@ -85,6 +99,22 @@ TEST_F(LevelCompletionTest, ProgressRisesByOneToItsCapOnlyWhenTheNewestLevelIsWo
     }
 }
 
+TEST_F(LevelCompletionTest, ProgressCapsAreTheLastLevelOfEachList) {
+    lists[0] = 4;
+    lists[1] = 3;
+    lists[2] = 2;
+    struct Case { int mode; const char* key; int level; int before; int after; };
+    for (const Case& c : {Case{0, "LevelLockFormMode1", 3, 3, 3}, Case{0, "LevelLockFormMode1", 2, 2, 3},
+                          Case{1, "LevelLockFormMode2", 2, 2, 2}, Case{3, "LevelLockFormMode3", 1, 1, 1},
+                          Case{3, "LevelLockFormMode3", 0, 0, 1}}) {
+        Prefs::resetForTests();
+        Prefs::setInt(c.key, c.before);
+        build(c.mode, c.level);
+        win();
+        EXPECT_EQ(Prefs::getInt(c.key), c.after) << c.key << " level " << c.level;
+    }
+}
+
 TEST_F(LevelCompletionTest, DerbyWinPays100CoinsUnlocksTheNextLevelAndMovesOn) {
     Prefs::setInt("Coins", 50);
     Prefs::setInt("Rockets", 3);
@@ -95,11 +125,11 @@ TEST_F(LevelCompletionTest, DerbyWinPays100CoinsUnlocksTheNextLevelAndMovesOn) {
     rt->advance(3.05);
     EXPECT_TRUE(shown("Canvas/FinalCutScene"));
     EXPECT_FALSE(rt->find("PlayerCar", true)->activeSelf());
-    rt->advance(7.9);
-    EXPECT_EQ(Prefs::getInt("Coins"), 50) << "paid only when the panel shows";
-    rt->advance(0.2);
-    EXPECT_EQ(Prefs::getInt("Coins"), 150);
+    EXPECT_EQ(Prefs::getInt("Coins"), 150) << "paid when the win is decided";
     EXPECT_EQ(Prefs::getInt("LevelLockFormMode1"), 1);
+    rt->advance(7.9);
+    EXPECT_FALSE(shown("Canvas/CompleteDerbyPanel"));
+    rt->advance(0.2);
     EXPECT_TRUE(shown("Canvas/CompleteDerbyPanel"));
     EXPECT_EQ(ads->calls, (std::vector<std::string>{"LevelWinAnalytics 1 1"}));
     EXPECT_EQ(tutorial->windows, (std::vector<int>{GamePlayHud::kWindowHomePress}));
@@ -156,6 +186,46 @@ TEST_F(LevelCompletionTest, RewardCheckSkipsUnservableRowsAndGunPartsMakeAGun) {
     EXPECT_FALSE(shown("Canvas/RewardPanel"));
 }
 
+TEST_F(LevelCompletionTest, SavedValuesAtTheEndsOfTheRangeSaturate) {
+    constexpr int kMax = 2147483647;
+    using R = RewardAssignment;
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<std::pair<std::string, int>> saved;
+        std::vector<R> rows;
+        int pickUps; // rockets picked up during the match
+        std::vector<std::pair<std::string, int>> want;
+    };
+    const Case cases[] = {
+        {"coins near the top", 0, {{"Coins", kMax - 50}}, {}, 0, {{"Coins", kMax}, {"LevelLockFormMode1", 1}}},
+        {"VS coins near the top", 3, {{"Coins", kMax - 1}}, {}, 0, {{"Coins", kMax}, {"LevelLockFormMode3", 1}}},
+        {"coins at the bottom", 1, {{"Coins", -kMax - 1}}, {}, 0, {{"Coins", -kMax - 1 + 100}}},
+        {"rocket stock at the top", 0, {{"Rockets", kMax}}, {}, 5, {{"Rockets", kMax}}},
+        {"rocket reward on a full stock", 0, {{"Rockets", kMax - 1}},
+         {R{0, ModeType::Durby, RewardType::Items, ItemsType::Rockets, 9}}, 0, {{"Rockets", kMax}}},
+        {"shield reward on a full stock", 1, {{"Shields", kMax}},
+         {R{0, ModeType::Shooting, RewardType::Items, ItemsType::Shields, 3}}, 0, {{"Shields", kMax}}},
+        {"negative stock is none", 0, {{"Rockets", -2}, {"Shields", -2147483647 - 1}}, {}, 0, {{"Rockets", 0}, {"Shields", 0}}},
+        {"gun parts at the top", 0, {{"UnlockGun00GunValue", kMax - 1}},
+         {R{0, ModeType::Durby, RewardType::Gun, ItemsType::Rockets, 2}}, 0,
+         {{"UnlockGun00GunValue", kMax}, {"UnlockGun00", 1}}},
+        {"progress beyond the list is kept", 0, {{"LevelLockFormMode1", kMax}}, {}, 0, {{"LevelLockFormMode1", kMax}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::resetForTests();
+        for (const auto& [k, v] : c.saved) Prefs::setInt(k, v);
+        build(c.mode, 0);
+        hud->rewardAssignments = c.rows;
+        if (c.pickUps) hud->AddRocket(c.pickUps);
+        if (c.mode == 3) hud->MatchTimeOver(); // the VS score: 300 + 100 per team-mate
+        win();
+        for (const auto& [k, v] : c.want) EXPECT_EQ(Prefs::getInt(k), v) << k;
+        EXPECT_TRUE(hud->outcome.saved);
+    }
+}
+
 TEST_F(LevelCompletionTest, ARocketRewardSurvivesRestart) {
     Prefs::setInt("Rockets", 1);
     build(0, 0);
@@ -201,7 +271,7 @@ TEST_F(LevelCompletionTest, FinalSceneShowsOnlyTheSelectedVehicle) {
 
 TEST_F(LevelCompletionTest, VsCountUpStepsByFiveFromThreeAndPassesTheScore) {
     build(3, 0);
-    hud->VSModeScore = 300;
+    hud->state.VSModeScore = 300;
     CounterScript* counter = at("Canvas/CompleteVSPanel")->getComponent<CounterScript>();
     counter->startPoint = 3;
     at("Canvas/CompleteVSPanel")->setActive(true);

@@ -16,7 +16,9 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
+#include "game/match/GamePlayHud.h"
 #include "game/match/LevelLoader.h"
+#include "game/match/MatchState.h"
 #include "game/match/LevelRewards.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/AICarController.h"
@@ -179,6 +181,65 @@ TEST_F(LevelLoaderTest, SavedIndicesOutOfRangeFallBackWithAWarning) {
         EXPECT_EQ(arenaName(), c.arena);
         EXPECT_EQ(levelName(), c.level);
         EXPECT_EQ(playerName(), garageName(c.bus));
+    }
+}
+
+// Opponents' full health, in creation order.
+std::vector<float> opponentHealth(Runtime& rt) {
+    std::vector<float> out;
+    for (GameObject* e : rt.findAllWithTag("Enemy"))
+        if (auto* h = e->getComponent<HealthScript>()) out.push_back(h->startingHealth);
+    return out;
+}
+
+TEST_F(LevelLoaderTest, AnOutOfRangeLevelIsLevelZeroForTheWholeMatch) {
+    // The loader, the HUD and every vehicle's health bonus use the one level built.
+    for (int mode : {0, 1, 3}) {
+        play({mode, 0, 0, 0, 0});
+        const std::vector<float> levelZero = opponentHealth(*rt);
+        const std::string levelZeroName = levelName();
+        ASSERT_FALSE(levelZero.empty());
+        for (int saved : {2147483647, -1000, 99999, -2147483647 - 1}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + " level " + std::to_string(saved));
+            play({mode, 0, saved, 0, 0});
+            EXPECT_EQ(levelName(), levelZeroName);
+            auto* hud = rt->findObjectOfType<GamePlayHud>();
+            ASSERT_NE(hud, nullptr);
+            EXPECT_EQ(hud->SelectedLevel, 0);
+            EXPECT_EQ(opponentHealth(*rt), levelZero);
+            GameObject* player = rt->findWithTag("Player");
+            ASSERT_NE(player, nullptr);
+            EXPECT_LT(player->getComponent<HealthScript>()->startingHealth, 1000.0f);
+        }
+    }
+}
+
+TEST_F(LevelLoaderTest, ExtremeFlagKeysGiveASaneMatch) {
+    struct Case { int players, matchTime; int opponents, hudPlayers, time; size_t warned; } cases[] = {
+        {-2147483647 - 1, 180, 0, 0, 180, 2},  // the loader and the HUD each warn once
+        {2147483647, 180, 5, 6, 180, 0},       // more than six is six, as the menu means it
+        {3, 0, 2, 3, MatchState::kDefaultMatchTime, 1},
+        {3, -2147483647 - 1, 2, 3, MatchState::kDefaultMatchTime, 1},
+        {3, 2147483647, 2, 3, MatchState::kLongestMatchTime, 1},
+        {3, 1, 2, 3, 1, 0}, // short matches stay as asked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("players " + std::to_string(c.players) + " time " + std::to_string(c.matchTime));
+        Prefs::setInt("MatchTime", c.matchTime);
+        play({2, 0, 0, 0, c.players});
+        EXPECT_EQ(enemies(), c.opponents);
+        auto* hud = rt->findObjectOfType<GamePlayHud>();
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->state.PlayerCount, c.hudPlayers);
+        EXPECT_EQ(hud->state.matchTime, c.time);
+        EXPECT_EQ(warnings.size(), c.warned);
+        EXPECT_TRUE(hud->state.gameTimeStart);
+        if (c.time > 1) {
+            rt->advance(3);
+            EXPECT_FALSE(hud->matchEnded) << "the timer runs";
+            EXPECT_LT(hud->state.localMatchTime, c.time - 1);
+            EXPECT_GT(hud->state.localMatchTime, c.time - 5);
+        }
     }
 }
 

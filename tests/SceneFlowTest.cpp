@@ -111,7 +111,9 @@ TEST_F(SceneFlowTest, RestartPassesThroughLoadingNextAndHomeDoNot) {
 TEST_F(SceneFlowTest, EnteringFromTheMenuReportsWaitsAndClears) {
     struct Case { int mode; int level; std::string report; };
     for (const Case& c : {Case{0, 4, "LevelStart 1 5"}, Case{1, 0, "LevelStart 2 1"}, Case{2, 9, "LevelStart 3 1"},
-                          Case{3, 2, "LevelStart 4 3"}}) {
+                          Case{3, 2, "LevelStart 4 3"},
+                          // A damaged save is reported as it is, held at the top, never wrapped round.
+                          Case{0, 2147483647, "LevelStart 1 2147483647"}, Case{1, -5, "LevelStart 2 -4"}}) {
         rt.loadSceneNow("MainMenu");
         Prefs::setInt("ModeSelection", c.mode);
         Prefs::setInt("SelectedLevel", c.level);

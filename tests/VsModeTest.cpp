@@ -15,6 +15,7 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
+#include "game/match/GamePlayHud.h"
 #include "game/match/LevelLoader.h"
 #include "game/match/VSTypeLevelBaseHandler.h"
 #include "game/state/Constant.h"
@@ -95,6 +96,44 @@ TEST_F(VsModeTest, ThreeOpponentsAndTheTwoTeamMatesOfThePlayersTeam) {
     }
     EXPECT_EQ(rt->findAllWithTag("AIPlayerCharacter").size(), 4u); // two cars, two cabins
     EXPECT_EQ(rt->findAllWithTag("Enemy").size(), 3u);
+}
+
+TEST_F(VsModeTest, DestroyedVehiclesReachTheHudAndTheLastOpponentWinsWithTheScoreSavedAtOnce) {
+    // Loaded by name, as the game does: vehicle health tells the HUD only in the gameplay scene.
+    rt.reset();
+    rt = std::make_unique<Runtime>();
+    rt->addSystem<PhysicsWorld>();
+    rt->addSystem<NavSystem>();
+    Prefs::setInt("ModeSelection", 3);
+    Prefs::setInt("Vs_Selected_Team", 1);
+    Prefs::setInt("SelectedBus", 4);
+    rt->registerScene(Constant::GameplayScreen, [] { GameplaySceneBuilder::build(); });
+    rt->loadSceneNow(Constant::GameplayScreen);
+    rt->runFrames(2);
+    loader = rt->findObjectOfType<LevelLoader>();
+    ASSERT_NE(loader, nullptr);
+    auto* hud = rt->findObjectOfType<GamePlayHud>();
+    ASSERT_NE(hud, nullptr);
+    Prefs::setInt("Coins", 7);
+    auto destroy = [](const Ref<GameObject>& car) {
+        ASSERT_TRUE(car);
+        car->getComponent<HealthScript>()->Damage(1e6f);
+    };
+    destroy(loader->VSModeAIVehicles[0]);
+    EXPECT_EQ(hud->state.VSModeAICarCount, 1);
+    destroy(loader->VSModeEnemyVehicles[0]);
+    destroy(loader->VSModeEnemyVehicles[1]);
+    destroy(loader->VSModeEnemyVehicles[1]); // hit again: counted once
+    EXPECT_EQ(hud->state.VSModeEnemyCarCount, 1);
+    rt->runFrames(1);
+    EXPECT_FALSE(hud->matchEnded);
+    destroy(loader->VSModeEnemyVehicles[2]);
+    rt->runFrames(1);
+    ASSERT_TRUE(hud->matchEnded);
+    EXPECT_FALSE(hud->matchFailed);
+    EXPECT_EQ(hud->state.VSModeScore, 400);
+    EXPECT_EQ(Prefs::getInt("Coins"), 407) << "paid when the win is decided";
+    EXPECT_EQ(Prefs::getInt("LevelLockFormMode3"), 1);
 }
 
 TEST_F(VsModeTest, EachArenaUsesItsSpawnPointGroup) {

@@ -17,6 +17,7 @@
 #include "game/match/CounterScript.h"
 #include "game/match/FinalScene.h"
 #include "game/match/GamePlayHud.h"
+#include "game/state/Operations.h"
 #include "game/state/Tags.h"
 
 using engine::GameObject;
@@ -58,9 +59,9 @@ GameObject& button(const std::string& name, GameObject& parent, float x, float y
 }
 
 void leaveButtons(GameObject& parent, GamePlayHud& hud, bool withNext) {
-    button("RestartButton", parent, -200, -200, hud, "OnRestartPressed");
-    button("HomeButton", parent, 0, -200, hud, "OnHomePressed");
-    if (withNext) button("NextButton", parent, 200, -200, hud, "OnNextPressed");
+    button("RestartButton", parent, -200, -200, hud, Operations::OnRestartPressed);
+    button("HomeButton", parent, 0, -200, hud, Operations::OnHomePressed);
+    if (withNext) button("NextButton", parent, 200, -200, hud, Operations::OnNextPressed);
 }
 
 GameObject& completePanel(const std::string& name, GameObject& canvas, GamePlayHud& hud) {
@@ -116,13 +117,13 @@ GameObject& HudBuilder::build() {
     hud.FlagText = &text("FlagText", flagObj, 0, 0, "0", 36);
 
     // Driving and weapon controls (hidden when the match ends)
-    GameObject& rocket = button("RocketButton", canvas, 520, -120, hud, "FireRocket", false);
+    GameObject& rocket = button("RocketButton", canvas, 520, -120, hud, Operations::FireRocket, false);
     hud.RocketButton = &rocket;
     hud.rocketCountText = &text("RocketCountText", rocket, 0, -40, "0");
-    GameObject& shield = button("ShieldButton", canvas, 520, 0, hud, "ShieldActiveButton", false);
+    GameObject& shield = button("ShieldButton", canvas, 520, 0, hud, Operations::ShieldActiveButton, false);
     hud.ShieldButton = &shield;
     hud.shieldCountText = &text("ShieldCountText", shield, 0, -40, "0");
-    GameObject& fireButton = button("FireButton", canvas, 520, -240, hud, "gun_fire");
+    GameObject& fireButton = button("FireButton", canvas, 520, -240, hud, Operations::gun_fire);
     // On-screen driving controls for touch: they act while held, so no press operation.
     auto pedal = [&](const char* name, float x, float y) {
         GameObject& obj = element(name, canvas, x, y, 120, 90, true);
@@ -135,14 +136,18 @@ GameObject& HudBuilder::build() {
     touch.brakeButton = pedal("BrakePedalButton", 240, -280);
     touch.gasButton = pedal("GasPedalButton", 380, -280);
     touch.boostButton = pedal("BoostButton", 380, -170);
-    GameObject& pauseButton = button("PauseButton", canvas, 520, 310, hud, "OnPausePressed");
-    GameObject& respawn = button("RespawnButton", canvas, 520, 230, hud, "RepawnPlayer");
+    hud.drivingControls = &touch;
+    GameObject& pauseButton = button("PauseButton", canvas, 520, 310, hud, Operations::OnPausePressed);
+    GameObject& respawn = button("RespawnButton", canvas, 520, 230, hud, Operations::RepawnPlayer);
     hud.raceUiButtons = {&rocket, &shield, &fireButton, &pauseButton, &respawn};
+    // The pedals go with the other driving controls when the match ends.
+    for (const auto& b : {touch.leftButton, touch.rightButton, touch.brakeButton, touch.gasButton, touch.boostButton})
+        hud.raceUiButtons.push_back(&b->gameObject());
 
     // Panels
     GameObject& pause = panel("PausePanel", canvas);
     text("Title", pause, 0, 250, "PAUSED", 48);
-    button("ResumeButton", pause, 0, 0, hud, "OnResumePressed");
+    button("ResumeButton", pause, 0, 0, hud, Operations::OnResumePressed);
     leaveButtons(pause, hud, false);
     hud.PauseDialog = &pause;
 
@@ -153,7 +158,7 @@ GameObject& HudBuilder::build() {
 
     GameObject& objective = panel("ObjectivePanel", canvas);
     text("Title", objective, 0, 250, "OBJECTIVE", 48);
-    button("CloseButton", objective, 0, -200, hud, "CloseObjectiveDialog");
+    button("CloseButton", objective, 0, -200, hud, Operations::CloseObjectiveDialog);
     hud.Objectivedialog = &objective;
 
     hud.LevelCompleteDerby = &completePanel("CompleteDerbyPanel", canvas, hud);
@@ -178,14 +183,14 @@ GameObject& HudBuilder::build() {
     engine::Image& fill = image("Fill", bar, 0, 0, 400, 30, engine::Color::green());
     fill.fillAmount = 0;
     hud.gunRewardForeground = &fill;
-    button("OkButton", reward, -120, -220, hud, "RewardPanelYessButton");
-    button("ContinueButton", reward, 120, -220, hud, "ShowLevelWinPanelAfterPartsShow");
+    button("OkButton", reward, -120, -220, hud, Operations::RewardPanelYessButton);
+    button("ContinueButton", reward, 120, -220, hud, Operations::ShowLevelWinPanelAfterPartsShow);
     hud.totalGunSprites = {"gun0", "gun1", "gun2"};
 
     GameObject& rate = panel("RateUsPanel", canvas);
     text("Title", rate, 0, 250, "Enjoying the game?", 40);
-    button("RateButton", rate, -120, -200, hud, "RateUs");
-    button("LaterButton", rate, 120, -200, hud, "RateUsLater");
+    button("RateButton", rate, -120, -200, hud, Operations::RateUs);
+    button("LaterButton", rate, 120, -200, hud, Operations::RateUsLater);
     hud.rateUs = &rate;
 
     GameObject& finalScene = element("FinalCutScene", canvas, 0, 0, 1280, 720, false);

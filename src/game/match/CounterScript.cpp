@@ -4,6 +4,7 @@
 #include "engine/store/Prefs.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/PrefStrings.h"
+#include "game/state/SavedNumbers.h"
 
 CounterScript::CounterScript() {
     exposeField("coinCount", [this] { return engine::Value(coinCount); });
@@ -24,7 +25,7 @@ void CounterScript::update() {
 }
 
 void CounterScript::raise(int by) {
-    coinCount += by;
+    coinCount = SavedNumbers::add(coinCount, by);
     if (engine::Text* t = CoinText.get()) t->text = std::to_string(coinCount);
     engine::GameObject& tick = engine::GameObject::create("CoinAudio");
     auto& source = tick.addComponent<engine::AudioSource>();
@@ -41,7 +42,7 @@ void CounterScript::step() {
     switch (Mode) {
     case 0:
     case 1:
-        if (coinCount < hud->LevelScore) {
+        if (coinCount < hud->state.LevelScore) {
             raise(1);
         } else {
             stop = true;
@@ -49,7 +50,7 @@ void CounterScript::step() {
         }
         break;
     case 2:
-        if (coinCount >= hud->FlagModeScore) {
+        if (coinCount >= hud->state.FlagModeScore) {
             stop = true;
             engine::Time::setTimeScale(GamePlayHud::kFrozenTimeScale);
         } else {
@@ -57,7 +58,7 @@ void CounterScript::step() {
         }
         break;
     case 3:
-        if (coinCount >= hud->VSModeScore) {
+        if (coinCount >= hud->state.VSModeScore) {
             stop = true;
             engine::Time::setTimeScale(GamePlayHud::kFrozenTimeScale);
         } else {

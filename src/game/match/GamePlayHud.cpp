@@ -7,9 +7,13 @@
 #include "engine/ui/Color.h"
 #include "game/ads/AdsBridge.h"
 #include "game/audio/SoundManager.h"
+#include "game/match/LevelLoader.h"
+#include "game/match/LevelRewards.h"
+#include "game/match/MatchPayout.h"
 #include "game/state/Constant.h"
-#include "game/state/PrefKey.h"
+#include "game/state/Operations.h"
 #include "game/state/PrefStrings.h"
+#include "game/state/SavedNumbers.h"
 #include "game/state/SceneFlow.h"
 #include "game/state/Tags.h"
 #include "game/utilities/ComponentCalls.h"
@@ -19,11 +23,16 @@ using engine::GameObject;
 using engine::Prefs;
 using engine::Time;
 using engine::Value;
+using Op = Operations;
 
 namespace {
 
 void show(const engine::Ref<GameObject>& obj, bool on) {
     if (GameObject* o = obj.get()) o->setActive(on);
+}
+
+void showCount(engine::Text* t, int n) {
+    if (t) t->text = std::to_string(n);
 }
 
 int argInt(const Args& a, size_t i, int fallback) { return a.size() > i ? a[i].asInt() : fallback; }
@@ -36,188 +45,144 @@ int modeSelection() { return Prefs::getInt(PrefStrings::ModeSelection, 0); }
 GamePlayHud::GamePlayHud() {
     // Exposed at construction so buttons and other subsystems can reach the HUD as soon as
     // the canvas exists.
-    expose("UpdateHeealth", [this](const Args& a) { UpdateHeealth(argFloat(a, 0, 1)); });
-    expose("ShowFailedDialog", [this](const Args&) { ShowFailedDialog(); });
-    expose("ShowLevelCompleteDialog", [this](const Args&) { ShowLevelCompleteDialog(); });
-    expose("MatchTimeOver", [this](const Args&) { MatchTimeOver(); });
-    expose("AddShield", [this](const Args& a) { AddShield(argInt(a, 0, 1)); });
-    expose("AddRocket", [this](const Args& a) { AddRocket(argInt(a, 0, 1)); });
-    expose("HideShield2DEffect", [this](const Args&) { HideShield2DEffect(); });
-    expose("ShieldActiveButton", [this](const Args&) { ShieldActiveButton(); });
-    expose("FireRocket", [this](const Args&) { FireRocket(); });
-    expose("gun_fire", [this](const Args&) { gun_fire(); });
-    expose("FlagTextUpdate", [this](const Args& a) { FlagTextUpdate(argInt(a, 0, 0)); });
-    expose("ShowStartText", [this](const Args&) { ShowStartText(); });
-    expose("OnPausePressed", [this](const Args&) { OnPausePressed(); });
-    expose("OnResumePressed", [this](const Args&) { OnResumePressed(); });
-    expose("OnRestartPressed", [this](const Args&) { OnRestartPressed(); });
-    expose("OnHomePressed", [this](const Args&) { OnHomePressed(); });
-    expose("OnNextPressed", [this](const Args&) { OnNextPressed(); });
-    expose("DisableRaceUI", [this](const Args&) { DisableRaceUI(); });
-    expose("RepawnPlayer", [this](const Args&) { RepawnPlayer(); });
-    expose("RateUs", [this](const Args&) { RateUs(); });
-    expose("RateUsLater", [this](const Args&) { RateUsLater(); });
-    expose("CloseObjectiveDialog", [this](const Args&) { CloseObjectiveDialog(); });
-    expose("RewardAssignmentCheck", [this](const Args&) { RewardAssignmentCheck(); });
-    expose("ShowLevelWinPanelAfterPartsShow", [this](const Args&) { ShowLevelWinPanelAfterPartsShow(); });
-    expose("RewardPanelYessButton", [this](const Args&) { RewardPanelYessButton(); });
-    expose("set:VSModeAICarCount", [this](const Args& a) { VSModeAICarCount = argInt(a, 0, VSModeAICarCount); });
+    expose(Op::UpdateHeealth, [this](const Args& a) { UpdateHeealth(argFloat(a, 0, 1)); });
+    expose(Op::ShowFailedDialog, [this](const Args&) { ShowFailedDialog(); });
+    expose(Op::ShowLevelCompleteDialog, [this](const Args&) { ShowLevelCompleteDialog(); });
+    expose(Op::MatchTimeOver, [this](const Args&) { MatchTimeOver(); });
+    expose(Op::AddShield, [this](const Args& a) { AddShield(argInt(a, 0, 1)); });
+    expose(Op::AddRocket, [this](const Args& a) { AddRocket(argInt(a, 0, 1)); });
+    expose(Op::HideShield2DEffect, [this](const Args&) { HideShield2DEffect(); });
+    expose(Op::ShieldActiveButton, [this](const Args&) { ShieldActiveButton(); });
+    expose(Op::FireRocket, [this](const Args&) { FireRocket(); });
+    expose(Op::gun_fire, [this](const Args&) { gun_fire(); });
+    expose(Op::FlagTextUpdate, [this](const Args& a) { FlagTextUpdate(argInt(a, 0, 0)); });
+    expose(Op::ShowStartText, [this](const Args&) { ShowStartText(); });
+    expose(Op::OnPausePressed, [this](const Args&) { OnPausePressed(); });
+    expose(Op::OnResumePressed, [this](const Args&) { OnResumePressed(); });
+    expose(Op::OnRestartPressed, [this](const Args&) { OnRestartPressed(); });
+    expose(Op::OnHomePressed, [this](const Args&) { OnHomePressed(); });
+    expose(Op::OnNextPressed, [this](const Args&) { OnNextPressed(); });
+    expose(Op::DisableRaceUI, [this](const Args&) { DisableRaceUI(); });
+    expose(Op::RepawnPlayer, [this](const Args&) { RepawnPlayer(); });
+    expose(Op::RateUs, [this](const Args&) { RateUs(); });
+    expose(Op::RateUsLater, [this](const Args&) { RateUsLater(); });
+    expose(Op::CloseObjectiveDialog, [this](const Args&) { CloseObjectiveDialog(); });
+    expose(Op::RewardAssignmentCheck, [this](const Args&) { RewardAssignmentCheck(); });
+    expose(Op::ShowLevelWinPanelAfterPartsShow, [this](const Args&) { ShowLevelWinPanelAfterPartsShow(); });
+    expose(Op::RewardPanelYessButton, [this](const Args&) { RewardPanelYessButton(); });
+    expose("set:VSModeAICarCount",
+           [this](const Args& a) { state.VSModeAICarCount = argInt(a, 0, state.VSModeAICarCount); });
     expose("set:VSModeEnemyCarCount",
-           [this](const Args& a) { VSModeEnemyCarCount = argInt(a, 0, VSModeEnemyCarCount); });
+           [this](const Args& a) { state.VSModeEnemyCarCount = argInt(a, 0, state.VSModeEnemyCarCount); });
 
-    exposeField("VSModeAICarCount", [this] { return Value(VSModeAICarCount); });
-    exposeField("VSModeEnemyCarCount", [this] { return Value(VSModeEnemyCarCount); });
-    exposeField("VSModeAllEnemydead", [this] { return Value(VSModeAllEnemydead); });
-    exposeField("SelectedLevel", [this] { return Value(SelectedLevel); });
+    exposeField("VSModeAICarCount", [this] { return Value(state.VSModeAICarCount); });
+    exposeField("VSModeEnemyCarCount", [this] { return Value(state.VSModeEnemyCarCount); });
+    exposeField("VSModeAllEnemydead", [this] { return Value(state.VSModeAllEnemydead); });
+    exposeField("SelectedLevel", [this] { return Value(state.SelectedLevel); });
     exposeField("modeType", [this] { return Value(mode()); });
-    exposeField("totalRockets", [this] { return Value(totalRockets); });
-    exposeField("totalShields", [this] { return Value(totalShields); });
-    exposeField("localMatchTime", [this] { return Value(localMatchTime); });
-    exposeField("gameTimeStart", [this] { return Value(gameTimeStart); });
-    exposeField("LevelScore", [this] { return Value(LevelScore); });
-    exposeField("FlagModeScore", [this] { return Value(FlagModeScore); });
-    exposeField("VSModeScore", [this] { return Value(VSModeScore); });
+    exposeField("totalRockets", [this] { return Value(state.totalRockets); });
+    exposeField("totalShields", [this] { return Value(state.totalShields); });
+    exposeField("localMatchTime", [this] { return Value(state.localMatchTime); });
+    exposeField("gameTimeStart", [this] { return Value(state.gameTimeStart); });
+    exposeField("LevelScore", [this] { return Value(state.LevelScore); });
+    exposeField("FlagModeScore", [this] { return Value(state.FlagModeScore); });
+    exposeField("VSModeScore", [this] { return Value(state.VSModeScore); });
     exposeField("rewardAvail", [this] { return Value(rewardAvail); });
     exposeField("targetFrameRate", [this] { return Value(targetFrameRate); });
+    exposeField("outcomeSaved", [this] { return Value(outcome.saved); });
+}
+
+LevelLoader* GamePlayHud::loader() {
+    if (!levelLoader) levelLoader = ComponentCalls::find<LevelLoader>();
+    return levelLoader.get();
 }
 
 void GamePlayHud::awake() {
     Time::setTimeScale(1);
-    LevelScore = 100;
     targetFrameRate = 600;
-    SelectedLevel = Prefs::getInt(PrefStrings::SelectedLevel, 0);
-    PlayerCount = Prefs::getInt(PrefStrings::PlayerCount, 0);
-    modeType = static_cast<ModeType>(modeSelection());
-    if (modeType == ModeType::Vs) {
-        VSModeAICarCount = 2;
-        VSModeEnemyCarCount = 3;
-    }
+    const int m = modeSelection();
+    // The level the loader builds; without a loader (a bare canvas) the saved one, if sane.
+    const LevelLoader* l = loader();
+    const int level = l ? l->levelFor(m) : std::max(Prefs::getInt(PrefStrings::SelectedLevel, 0), 0);
+    state.setUp(m, level);
 }
 
 void GamePlayHud::start() {
     adcm = ComponentCalls::findInScene(AdsBridge::FacadeType);
-    AdsBridge::call("HideBigBanner");
-    fire = ComponentCalls::findInScene("ShootController");
-    if (!levelLoader) levelLoader = ComponentCalls::findInScene("LevelLoader");
-    if (!tutorial) tutorial = ComponentCalls::findInScene("Tutorial");
+    AdsBridge::call(Op::HideBigBanner);
+    fire = ComponentCalls::findInScene(Op::ShootControllerType);
+    if (const LevelLoader* l = loader()) state.SelectedLevel = l->levelFor(mode());
+    if (!tutorial) tutorial = ComponentCalls::findInScene(Op::TutorialType);
     SoundManager = engine::findWithTag(Tags::Sound);
     Player = engine::findWithTag(Tags::Player);
 
     ShowStartText();
-
-    switch (modeType) {
-    case ModeType::Flag:
+    state.start();
+    if (state.modeType == ModeType::Flag)
         FlagModeEnemyTextRefrences = {FlagWinRef1, FlagWinRef2, FlagWinRef3, FlagWinRef4, FlagWinRef5, FlagWinRef6};
-        matchTime = Prefs::getInt(PrefStrings::MatchTime, 0);
-        gameTimeStart = true;
-        show(TimeObject, true);
-        show(FlagObject, true);
-        localMatchTime = matchTime;
-        break;
-    case ModeType::Vs:
-        matchTime = Prefs::getInt(PrefStrings::MatchTime, 0);
-        gameTimeStart = false;
-        show(TimeObject, false);
-        show(FlagObject, false);
-        VSModeAllEnemydead = false;
-        localMatchTime = 250;
-        break;
-    default:
-        gameTimeStart = false;
-        show(TimeObject, false);
-        show(FlagObject, false);
-        break;
-    }
+    const bool timer = state.modeType == ModeType::Flag;
+    show(TimeObject, timer);
+    show(FlagObject, timer);
 
-    totalRockets = Prefs::getInt(PrefStrings::Rockets, 0);
-    showCount(rocketCountText.get(), totalRockets);
-    if (totalRockets > 0) show(RocketButton, true);
-    totalShields = Prefs::getInt(PrefStrings::Shields, 0);
-    showCount(shieldCountText.get(), totalShields);
-    if (totalShields > 0) show(ShieldButton, true);
-}
-
-std::string GamePlayHud::timerText(int secondsLeft) {
-    const int m = secondsLeft / 60;
-    const int s = secondsLeft % 60;
-    return "0" + std::to_string(m) + (s < 10 ? ":0" : ":") + std::to_string(s);
+    showStock();
+    if (state.totalRockets > 0) show(RocketButton, true);
+    if (state.totalShields > 0) show(ShieldButton, true);
 }
 
 void GamePlayHud::update() {
     if (!Player) Player = engine::findWithTag(Tags::Player);
 
-    if (waitTime > 1.0f && gameTimeStart) {
-        localMatchTime -= 1;
-        minuts = localMatchTime / 60;
-        seconds = localMatchTime % 60;
-        if (engine::Text* t = TimeText.get()) t->text = timerText(localMatchTime);
-        if (localMatchTime <= 0) MatchTimeOver();
-        // Keep the surplus so a displayed second lasts one second of game time.
-        waitTime -= 1.0f;
+    if (state.tick(Time::deltaTime())) {
+        if (engine::Text* t = TimeText.get()) t->text = timerText(state.localMatchTime);
+        if (state.timeIsUp()) MatchTimeOver();
     }
-    waitTime += Time::deltaTime();
-
-    if (modeType == ModeType::Vs && VSModeEnemyCarCount <= 0 && !VSModeAllEnemydead) {
-        VSModeAllEnemydead = true;
-        MatchTimeOver();
-    }
+    if (state.vsAllDown()) MatchTimeOver();
 }
 
-void GamePlayHud::sortFlagResults(std::vector<FlagResultStore>& results) {
-    // Bubble sort swapping only on strictly fewer flags, so equal counts keep their order.
-    const size_t n = results.size();
-    for (size_t pass = 0; pass + 1 < n; ++pass)
-        for (size_t i = 0; i + 1 < n - pass; ++i)
-            if (results[i].flagCount < results[i + 1].flagCount) std::swap(results[i], results[i + 1]);
+void GamePlayHud::vsVehicleDestroyed(Side side) {
+    if (side == Side::TeamMate) state.VSModeAICarCount -= 1;
+    else state.VSModeEnemyCarCount -= 1;
 }
 
 void GamePlayHud::MatchTimeOver() {
-    gameTimeStart = false;
-    if (modeType == ModeType::Vs) {
-        VSModeScore = localMatchTime + 100 * VSModeAICarCount + 50;
+    state.timeOver();
+    if (state.modeType == ModeType::Vs) {
         ShowLevelCompleteDialog();
-    } else if (modeType == ModeType::Flag) {
-        engine::Component* loader = levelLoader.get();
-        const int records = std::max(0, ComponentCalls::readInt(loader, "flagNPCCharacters.count", 0));
-        const int rows = static_cast<int>(FlagModeEnemyTextRefrences.size());
-        // The table cannot hold more entries than the loader has opponents or the canvas has rows.
-        const int count = std::max(1, std::min({PlayerCount, records + 1, std::max(rows, 1)}));
-        flagResultStore.assign(count, {});
+    } else if (state.modeType == ModeType::Flag) {
+        std::vector<FlagResultStore> opponents;
+        if (const LevelLoader* l = loader())
+            for (const FlagNPCStruct& r : l->flagNPCCharacters) opponents.push_back({r.flagCount, r.name});
         GameObject* player = Player.get();
         const int playerFlags =
-            player ? ComponentCalls::readInt(ComponentCalls::findOn(*player, "FlagModeScript"), "flagCount") : 0;
-        flagResultStore[0] = {playerFlags, "You"};
-        for (int i = 1; i < count; ++i) {
-            const std::string rec = "flagNPCCharacters[" + std::to_string(i - 1) + "].";
-            Value name;
-            if (loader) loader->readField(rec + "name", name);
-            flagResultStore[i] = {ComponentCalls::readInt(loader, rec + "flagCount"), name.asString()};
-        }
-        FlagModeScore = playerFlags * 10;
-        sortFlagResults(flagResultStore);
+            player ? ComponentCalls::readInt(ComponentCalls::findOn(*player, Op::FlagModeScriptType), Op::flagCount) : 0;
+        const int rows = static_cast<int>(FlagModeEnemyTextRefrences.size());
+        state.flagResults(playerFlags, opponents, rows);
         for (auto& row : FlagModeEnemyTextRefrences) show(row.rowObject, false);
-        for (int i = 0; i < count && i < rows; ++i) {
+        const auto& results = state.flagResultStore;
+        for (size_t i = 0; i < results.size() && i < FlagModeEnemyTextRefrences.size(); ++i) {
             auto& row = FlagModeEnemyTextRefrences[i];
             show(row.rowObject, true);
-            if (engine::Text* t = row.FlagCountText.get()) t->text = std::to_string(flagResultStore[i].flagCount);
-            if (engine::Text* t = row.EnemyNameText.get()) t->text = flagResultStore[i].playerName;
+            if (engine::Text* t = row.FlagCountText.get()) t->text = std::to_string(results[i].flagCount);
+            if (engine::Text* t = row.EnemyNameText.get()) t->text = results[i].playerName;
         }
         ShowLevelCompleteDialog();
     }
 }
 
 void GamePlayHud::OnPausePressed() {
+    // The panels of an ended match hold the only ways on.
+    if (state.matchEnded) return;
     if (hasFacade()) {
-        AdsBridge::call("showAdds");
-        AdsBridge::call("ShowBigBanner");
+        AdsBridge::call(Op::showAdds);
+        AdsBridge::call(Op::ShowBigBanner);
     }
-    AdsBridge::call("Onpausepressed", {modeSelection(), SelectedLevel + 1});
+    AdsBridge::call(Op::Onpausepressed, {modeSelection(), SavedNumbers::add(state.SelectedLevel, 1)});
     show(PauseDialog, true);
     Time::setTimeScale(kPausedTimeScale);
 }
 
 void GamePlayHud::OnResumePressed() {
-    AdsBridge::call("HideBigBanner");
+    AdsBridge::call(Op::HideBigBanner);
     playSound(0);
     Time::setTimeScale(1);
     show(PauseDialog, false);
@@ -229,7 +194,7 @@ void GamePlayHud::setOverlayAlpha(float a) {
 
 engine::Component* GamePlayHud::powerUps() const {
     GameObject* player = Player.get();
-    return player ? ComponentCalls::findOn(*player, "CarController") : nullptr;
+    return player ? ComponentCalls::findOn(*player, Op::CarControllerType) : nullptr;
 }
 
 void GamePlayHud::UpdateHeealth(float h) {
@@ -237,24 +202,29 @@ void GamePlayHud::UpdateHeealth(float h) {
         if (auto* img = bar->getComponent<engine::Image>()) img->fillAmount = h;
     const float loss = 1.0f - h;
     setOverlayAlpha(loss >= 0.7f ? 0.7f : loss);
-    if (h >= 1.0f) ComponentCalls::call(powerUps(), "ActivateParticles", {"Health", 3});
+    if (h >= 1.0f) ComponentCalls::call(powerUps(), Op::ActivateParticles, {"Health", 3});
     show(GetHealthText, h <= 0.5f);
 }
 
-void GamePlayHud::showCount(engine::Text* t, int n) {
-    if (t) t->text = std::to_string(n);
+void GamePlayHud::showStock() {
+    showCount(rocketCountText.get(), state.totalRockets);
+    showCount(shieldCountText.get(), state.totalShields);
 }
 
 void GamePlayHud::AddShield(int n) {
-    totalShields += n;
-    ComponentCalls::call(powerUps(), "ActivateParticles", {"Shield", 3});
-    showCount(shieldCountText.get(), totalShields);
-    show(ShieldButton, true);
+    state.addShields(n);
+    ComponentCalls::call(powerUps(), Op::ActivateParticles, {"Shield", 3});
+    showStock();
+    if (!raceUiOff) show(ShieldButton, !state.shieldRaised && state.totalShields > 0);
 }
 
 void GamePlayHud::ShieldActiveButton() {
+    // Button, key, gamepad and touch all come here: no shield without one in stock, and
+    // not a second one while one is up.
+    if (raceUiOff || !state.canRaiseShield()) return;
+    state.raiseShield();
     show(ShieldEffect2D, true);
-    ComponentCalls::call(powerUps(), "ActiveShield");
+    ComponentCalls::call(powerUps(), Op::ActiveShield);
     show(ShieldButton, false);
     if (auto* source = gameObject().getComponent<engine::AudioSource>()) {
         source->clip = SheildActiveSound;
@@ -264,26 +234,31 @@ void GamePlayHud::ShieldActiveButton() {
 
 void GamePlayHud::HideShield2DEffect() {
     show(ShieldEffect2D, false);
-    totalShields -= 1;
-    showCount(shieldCountText.get(), totalShields);
-    show(ShieldButton, totalShields > 0);
+    state.shieldEnded();
+    showStock();
+    if (!raceUiOff) show(ShieldButton, state.totalShields > 0);
 }
 
 void GamePlayHud::AddRocket(int n) {
-    totalRockets += n;
-    ComponentCalls::call(powerUps(), "ActivateParticles", {"Rocket", 3});
-    showCount(rocketCountText.get(), totalRockets);
-    show(RocketButton, true);
+    state.addRockets(n);
+    ComponentCalls::call(powerUps(), Op::ActivateParticles, {"Rocket", 3});
+    showStock();
+    if (!raceUiOff) show(RocketButton, state.totalRockets > 0);
 }
 
 void GamePlayHud::FireRocket() {
-    ComponentCalls::call(powerUps(), "FireRocket");
-    totalRockets -= 1;
-    showCount(rocketCountText.get(), totalRockets);
-    if (totalRockets <= 0) show(RocketButton, false);
+    // Every input path comes here: no rocket leaves without one in stock.
+    if (raceUiOff || !state.canFireRocket()) return;
+    ComponentCalls::call(powerUps(), Op::FireRocket);
+    state.useRocket();
+    showStock();
+    if (state.totalRockets <= 0) show(RocketButton, false);
 }
 
-void GamePlayHud::gun_fire() { ComponentCalls::call(fire.get(), "Shooting_Button_Down"); }
+void GamePlayHud::gun_fire() {
+    if (raceUiOff) return;
+    ComponentCalls::call(fire.get(), Op::Shooting_Button_Down);
+}
 
 void GamePlayHud::FlagTextUpdate(int flags) {
     if (engine::Text* t = FlagText.get()) t->text = std::to_string(flags);
@@ -294,9 +269,9 @@ void GamePlayHud::ShowStartText() { show(StartText, true); }
 void GamePlayHud::ShowFailedDialog() {
     // Vehicle health and the race finish call again on later hits and crossings; one
     // ending per match keeps the reports and panels single.
-    if (matchEnded) return;
-    matchEnded = true;
-    matchFailed = true;
+    if (!state.end(true)) return;
+    outcome = MatchPayout::loss(state);
+    MatchPayout::commit(outcome);
     DisableRaceUI();
     show(ShieldEffect2D, false);
     // A scheduled call rather than a routine: the canvas may be hidden (a wave change) when
@@ -305,23 +280,23 @@ void GamePlayHud::ShowFailedDialog() {
 }
 
 void GamePlayHud::showFailedPanel() {
-    AdsBridge::call("LevelFailAnalytics", {modeSelection() + 1, 1});
+    AdsBridge::call(Op::LevelFailAnalytics, {modeSelection() + 1, 1});
     if (hasFacade()) {
-        AdsBridge::call("showAdds");
-        AdsBridge::call("ShowBigBanner");
+        AdsBridge::call(Op::showAdds);
+        AdsBridge::call(Op::ShowBigBanner);
     }
     show(LevelFail, true);
     playSound(2);
 }
 
 void GamePlayHud::saveStock() {
-    Prefs::setInt(PrefStrings::Rockets, totalRockets);
-    Prefs::setInt(PrefStrings::Shields, totalShields);
+    if (!Prefs::setMany({{PrefStrings::Rockets, state.totalRockets}, {PrefStrings::Shields, state.totalShields}}))
+        engine::Log::error("Match: the rocket and shield stock could not be saved (" + Prefs::lastWriteError() + ")");
 }
 
 void GamePlayHud::OnRestartPressed() {
     playSound(0);
-    AdsBridge::call("HideBigBanner");
+    AdsBridge::call(Op::HideBigBanner);
     Time::setTimeScale(1);
     saveStock();
     show(PauseDialog, false);
@@ -330,12 +305,12 @@ void GamePlayHud::OnRestartPressed() {
 
 void GamePlayHud::OnHomePressed() {
     if (hasFacade()) {
-        AdsBridge::call("showAdds");
-        AdsBridge::call("HideBigBanner");
+        AdsBridge::call(Op::showAdds);
+        AdsBridge::call(Op::HideBigBanner);
     }
-    AdsBridge::call("backToHome", {modeSelection(), SelectedLevel + 1});
+    AdsBridge::call(Op::backToHome, {modeSelection(), SavedNumbers::add(state.SelectedLevel, 1)});
     if (tutorial && Prefs::getInt(PrefStrings::LevelLockFormMode1) == 1)
-        ComponentCalls::call(tutorial.get(), "Window", {kWindowNoScreen});
+        ComponentCalls::call(tutorial.get(), Op::Window, {kWindowNoScreen});
     playSound(0);
     Time::setTimeScale(1);
     saveStock();
@@ -345,28 +320,29 @@ void GamePlayHud::OnHomePressed() {
 
 void GamePlayHud::OnNextPressed() {
     Constant::Isnext = true;
-    if (modeType == ModeType::Durby) {
+    if (state.modeType == ModeType::Durby) {
         int env = Prefs::getInt(PrefStrings::EnvironmentSelection, 0);
         if (env == 1) env = 0;
         Prefs::setInt(PrefStrings::EnvironmentSelection, env == 0 ? 2 : (env == 2 ? 0 : env));
     }
-    AdsBridge::call("HideBigBanner");
-    int next = SelectedLevel + 1;
-    const char* list = modeType == ModeType::Durby      ? "levelsArray.count"
-                       : modeType == ModeType::Shooting ? "levelsArray_gun.count"
-                       : modeType == ModeType::Vs       ? "Vs_levelsArray.count"
-                                                        : nullptr;
-    if (list && ComponentCalls::readInt(levelLoader.get(), list, -1) == SelectedLevel + 1) next = SelectedLevel;
+    AdsBridge::call(Op::HideBigBanner);
+    const int level = state.SelectedLevel;
+    int next = SavedNumbers::add(level, 1);
+    // After the last level of a mode's list that level is played again (Flag has no list).
+    if (state.modeType != ModeType::Flag)
+        if (const LevelLoader* l = loader(); l && l->levelCount(mode()) == level + 1) next = level;
     SceneFlow::OnNextPressed(next);
     playSound(0);
 }
 
 void GamePlayHud::DisableRaceUI() {
+    raceUiOff = true;
     ComponentCalls::setEnabled(drivingControls.get(), false);
     for (auto& b : raceUiButtons) show(b, false);
 }
 
 void GamePlayHud::RepawnPlayer() {
+    if (raceUiOff) return;
     GameObject* player = Player.get();
     if (!player) return;
     engine::Transform& t = player->transform();
@@ -403,29 +379,32 @@ bool GamePlayHud::hasFacade() const { return ComponentCalls::findInScene(AdsBrid
 
 // ---- The win ----
 
+int GamePlayHud::progressCap() {
+    // The last level of the mode's list; without the lists nothing can be unlocked.
+    const LevelLoader* l = loader();
+    const int levels = l ? l->levelCount(mode()) : 0;
+    if (levels <= 0 && state.modeType != ModeType::Flag)
+        engine::Log::warning("Match: no level list for mode " + std::to_string(mode()) + "; nothing is unlocked");
+    return levels - 1;
+}
+
 void GamePlayHud::ShowLevelCompleteDialog() {
-    if (matchEnded) return; // a second call would pay the match again
-    matchEnded = true;
+    if (!state.end(false)) return; // a second call would pay the match again
     setOverlayAlpha(0);
-    saveStock();
+    // The whole outcome is decided and saved now, in one transaction; the panels that
+    // follow only show it.
+    outcome = MatchPayout::win(state, rewardRows(), progressCap());
+    state.totalRockets = outcome.rockets;
+    state.totalShields = outcome.shields;
+    MatchPayout::commit(outcome);
     DisableRaceUI();
     show(ShieldEffect2D, false);
     endSequence();
 }
 
-int GamePlayHud::raisedProgress(int level, int progress, int cap) {
-    if (level < progress) return progress;
-    return std::min(progress + 1, cap);
-}
-
-void GamePlayHud::unlockProgress(const std::string& key, int cap) {
-    const int progress = Prefs::getInt(key, 0);
-    if (SelectedLevel >= progress) Prefs::setInt(key, raisedProgress(SelectedLevel, progress, cap));
-}
-
 void GamePlayHud::endSequence() {
     // Scheduled calls, like the failure, so a hidden canvas cannot stall the win.
-    const bool cutScene = modeType == ModeType::Durby || modeType == ModeType::Shooting;
+    const bool cutScene = state.modeType == ModeType::Durby || state.modeType == ModeType::Shooting;
     auto panel = [this] {
         setOverlayAlpha(0);
         invoke("LevelCompletePanel", 8.0f, [this] { showCompletePanel(); });
@@ -439,44 +418,32 @@ void GamePlayHud::endSequence() {
 }
 
 void GamePlayHud::showCompletePanel() {
-    if (SelectedLevel == 1) show(rateUs, true);
+    if (state.SelectedLevel == 1) show(rateUs, true);
     if (hasFacade()) {
-        AdsBridge::call("showAdds");
-        AdsBridge::call("ShowBigBanner");
+        AdsBridge::call(Op::showAdds);
+        AdsBridge::call(Op::ShowBigBanner);
     }
-    winPayout();
-}
-
-void GamePlayHud::winPayout() {
-    auto addCoins = [](int n) { Prefs::setInt(PrefStrings::Coins, Prefs::getInt(PrefStrings::Coins, 0) + n); };
-    switch (modeType) {
+    const int reportLevel = SavedNumbers::add(state.SelectedLevel, 1);
+    switch (state.modeType) {
     case ModeType::Durby:
-        unlockProgress(PrefStrings::LevelLockFormMode1, 15);
-        AdsBridge::call("LevelWinAnalytics", {1, SelectedLevel + 1});
-        addCoins(LevelScore);
-        show(LevelCompleteDerby, true);
-        rewardAvail = RewardAssignmentCheck();
-        if (Prefs::getInt(PrefStrings::LevelLockFormMode1) == 1)
-            ComponentCalls::call(tutorial.get(), "Window", {kWindowHomePress});
+    case ModeType::Shooting: {
+        const bool derby = state.modeType == ModeType::Durby;
+        AdsBridge::call(Op::LevelWinAnalytics, {derby ? 1 : 2, reportLevel});
+        show(derby ? LevelCompleteDerby : LevelCompleteShoot, true);
+        rewardAvail = outcome.reward.has_value();
+        if (outcome.reward) showReward(*outcome.reward);
+        if (derby && outcome.progress == 1)
+            ComponentCalls::call(tutorial.get(), Op::Window, {kWindowHomePress});
         break;
-    case ModeType::Shooting:
-        unlockProgress(PrefStrings::LevelLockFormMode2, 19);
-        AdsBridge::call("LevelWinAnalytics", {2, SelectedLevel + 1});
-        addCoins(LevelScore);
-        show(LevelCompleteShoot, true);
-        rewardAvail = RewardAssignmentCheck();
-        break;
+    }
     case ModeType::Flag:
-        AdsBridge::call("LevelWinAnalytics", {3, 1});
+        AdsBridge::call(Op::LevelWinAnalytics, {3, 1});
         show(Player, false);
-        addCoins(FlagModeScore);
         show(LevelCompleteFlag, true);
         break;
     case ModeType::Vs:
-        unlockProgress(PrefStrings::LevelLockFormMode3, 9);
-        AdsBridge::call("LevelWinAnalytics", {4, 1});
+        AdsBridge::call(Op::LevelWinAnalytics, {4, 1});
         show(Player, false);
-        addCoins(VSModeScore);
         show(LevelCompleteVS, true);
         break;
     }
@@ -485,94 +452,66 @@ void GamePlayHud::winPayout() {
 // ---- Rewards ----
 
 std::vector<RewardAssignment> GamePlayHud::rewardRows() const {
-    // The HUD's own table first, then the rows the level objects carry ("LevelRewards").
+    // The HUD's own table first, then the rows the level objects carry.
     std::vector<RewardAssignment> rows = rewardAssignments;
-    for (engine::Component* c : ComponentCalls::findAllInScene("LevelRewards")) {
-        const int n = ComponentCalls::readInt(c, "rewardAssignments.count", 0);
-        for (int i = 0; i < n; ++i) {
-            const std::string p = "rewardAssignments[" + std::to_string(i) + "].";
-            RewardAssignment r;
-            r.levelNo = ComponentCalls::readInt(c, p + "levelNo");
-            r.modeType = static_cast<ModeType>(ComponentCalls::readInt(c, p + "modeType"));
-            r.rewardType = static_cast<RewardType>(ComponentCalls::readInt(c, p + "rewardType"));
-            r.itemsType = static_cast<ItemsType>(ComponentCalls::readInt(c, p + "itemsType"));
-            r.value = ComponentCalls::readInt(c, p + "value");
-            rows.push_back(r);
-        }
-    }
+    for (const LevelRewards* c : ComponentCalls::findAll<LevelRewards>())
+        rows.insert(rows.end(), c->rewardAssignments.begin(), c->rewardAssignments.end());
     return rows;
 }
 
-bool GamePlayHud::RewardAssignmentCheck() {
-    const int v = Prefs::getInt(PrefStrings::SelectedBus, 0);
-    for (const RewardAssignment& row : rewardRows()) {
-        if (row.levelNo != SelectedLevel || row.modeType != modeType) continue;
-        if (row.rewardType == RewardType::Items) {
-            std::string key, sprite;
-            float scale = 1;
-            if (row.itemsType == ItemsType::Shields) {
-                key = PrefStrings::Shields;
-                sprite = shieldSprite;
-                scale = 0.7f;
-            } else if (row.itemsType == ItemsType::Rockets) {
-                key = PrefStrings::Rockets;
-                sprite = rocketSprite;
-                scale = 0.9f;
-            } else {
-                continue;
-            }
-            Prefs::setInt(key, Prefs::getInt(key, 0) + row.value);
-            // The HUD's own stock is written again by Restart and Home; counting the reward
-            // in it keeps the reward from being overwritten.
-            if (row.itemsType == ItemsType::Shields) {
-                totalShields += row.value;
-                showCount(shieldCountText.get(), totalShields);
-            } else {
-                totalRockets += row.value;
-                showCount(rocketCountText.get(), totalRockets);
-            }
-            if (engine::Image* fg = gunRewardForeground.get())
-                if (engine::Transform* bar = fg->transform().parent()) bar->gameObject().setActive(false);
-            if (engine::Image* img = rewardImageRef.get()) {
-                img->sprite = sprite;
-                img->transform().setLocalScale({scale, scale, scale});
-            }
-            if (engine::Text* t = rewardValTextRef.get()) t->text = std::to_string(row.value);
-            show(rewardAssignmentPanel, true);
-            playSound(7);
-            return true;
+void GamePlayHud::showReward(const MatchOutcome::Reward& r) {
+    if (r.row.rewardType == RewardType::Items) {
+        const bool shield = r.row.itemsType == ItemsType::Shields;
+        const float scale = shield ? 0.7f : 0.9f;
+        if (engine::Image* fg = gunRewardForeground.get())
+            if (engine::Transform* bar = fg->transform().parent()) bar->gameObject().setActive(false);
+        if (engine::Image* img = rewardImageRef.get()) {
+            img->sprite = shield ? shieldSprite : rocketSprite;
+            img->transform().setLocalScale({scale, scale, scale});
         }
-        if (row.rewardType == RewardType::Gun) {
-            int gun = -1;
-            for (int g = 0; g < 3 && gun < 0; ++g)
-                if (Prefs::getInt(PrefKey::make(PrefStrings::UnlockGun, g, v)) != 1) gun = g;
-            if (gun < 0) continue;
-            show(rewardAssignmentPanel, true);
-            playSound(7);
-            if (engine::Image* img = rewardImageRef.get()) {
-                if (gun < static_cast<int>(totalGunSprites.size())) img->sprite = totalGunSprites[gun];
-                img->transform().setLocalScale({1, 1, 1});
-            }
-            const std::string partsKey = PrefKey::make(PrefStrings::UnlockGun, gun, v, PrefStrings::GunValue);
-            const int parts = Prefs::getInt(partsKey, 0) + row.value;
-            if (engine::Text* t = rewardValTextRef.get()) t->text = std::to_string(parts) + "X";
-            Prefs::setInt(partsKey, parts);
-            const float filled = static_cast<float>(parts) / 6.0f;
-            if (engine::Image* fg = gunRewardForeground.get()) {
-                if (engine::Transform* bar = fg->transform().parent()) bar->gameObject().setActive(true);
-                fg->fillAmount = filled;
-            }
-            if (filled >= 1.0f) Prefs::setInt(PrefKey::make(PrefStrings::UnlockGun, gun, v), 1);
-            return true;
-        }
+        if (engine::Text* t = rewardValTextRef.get()) t->text = std::to_string(r.row.value);
+        show(rewardAssignmentPanel, true);
+        playSound(7);
+        return;
     }
-    return false;
+    show(rewardAssignmentPanel, true);
+    playSound(7);
+    if (engine::Image* img = rewardImageRef.get()) {
+        if (r.gun >= 0 && r.gun < static_cast<int>(totalGunSprites.size()))
+            img->sprite = totalGunSprites[static_cast<size_t>(r.gun)];
+        img->transform().setLocalScale({1, 1, 1});
+    }
+    if (engine::Text* t = rewardValTextRef.get()) t->text = std::to_string(r.parts) + "X";
+    if (engine::Image* fg = gunRewardForeground.get()) {
+        if (engine::Transform* bar = fg->transform().parent()) bar->gameObject().setActive(true);
+        fg->fillAmount = static_cast<float>(r.parts) / static_cast<float>(MatchPayout::kGunParts);
+    }
+}
+
+bool GamePlayHud::RewardAssignmentCheck() {
+    auto reward = MatchPayout::chooseReward(rewardRows(), state.SelectedLevel, state.modeType);
+    if (!reward) return false;
+    // On its own (not as part of a win): the reward is counted on the saved stock.
+    MatchOutcome o;
+    o.won = true;
+    int rockets = Prefs::getInt(PrefStrings::Rockets, 0), shields = Prefs::getInt(PrefStrings::Shields, 0);
+    MatchPayout::addRewardWrites(*reward, rockets, shields, o.writes);
+    MatchPayout::commit(o);
+    // The HUD's own stock is written again by Restart and Home; counting the reward in it
+    // keeps the reward from being overwritten.
+    if (reward->row.rewardType == RewardType::Items) {
+        if (reward->row.itemsType == ItemsType::Shields) state.addShields(reward->row.value);
+        else state.addRockets(reward->row.value);
+        showStock();
+    }
+    showReward(*reward);
+    return true;
 }
 
 void GamePlayHud::ShowLevelWinPanelAfterPartsShow() {
     playSound(6);
-    if (modeType == ModeType::Shooting) show(LevelCompleteShoot, true);
-    else if (modeType == ModeType::Durby) show(LevelCompleteDerby, true);
+    if (state.modeType == ModeType::Shooting) show(LevelCompleteShoot, true);
+    else if (state.modeType == ModeType::Durby) show(LevelCompleteDerby, true);
 }
 
 void GamePlayHud::RewardPanelYessButton() { show(rewardAssignmentPanel, false); }

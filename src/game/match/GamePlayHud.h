@@ -9,21 +9,26 @@
 #include "engine/ui/Text.h"
 #include "game/match/FlagResultStore.h"
 #include "game/match/LevelCompleteRefrences.h"
+#include "game/match/MatchEvents.h"
+#include "game/match/MatchOutcome.h"
+#include "game/match/MatchState.h"
 #include "game/match/ModeType.h"
 #include "game/match/RewardAssignment.h"
 
-// The in-match canvas controller: holds the running match's state (mode, Flag timer, VS head
-// counts, rocket and shield stock, scores), drives the HUD elements, and runs the win and
-// failure sequences. Lives on the canvas tagged "Menu". Every public operation is also
-// exposed by name for buttons, scripts and other subsystems.
+class LevelLoader;
+
+// The in-match canvas: shows the running match (its state and rules are in MatchState,
+// its pay-out in MatchPayout) and carries the operations the buttons, the keys and the
+// other subsystems call. Lives on the canvas tagged "Menu". Every public operation is also
+// exposed by name for buttons, scripts and other subsystems. Vehicle health reaches it
+// through MatchEvents.
 //
-// Other subsystems are reached by type and operation name, so any of them may be absent:
-// "CarController" on the player (ActivateParticles, ActiveShield, FireRocket), the first
-// "ShootController" (Shooting_Button_Down), "FlagModeScript" on the player (field flagCount),
-// "Tutorial" (Window with the window number), "LevelLoader" (fields levelsArray.count,
-// levelsArray_gun.count, Vs_levelsArray.count, flagNPCCharacters.count and, per record i,
-// flagNPCCharacters[i].name / flagNPCCharacters[i].flagCount).
-class GamePlayHud : public engine::Component {
+// Reached by type: the scene's LevelLoader (level lists, Flag records) and LevelRewards.
+// Reached by type and operation name, so any of them may be absent: "CarController" on the
+// player (ActivateParticles, ActiveShield, FireRocket), the first "ShootController"
+// (Shooting_Button_Down), "FlagModeScript" on the player (field flagCount), "Tutorial"
+// (Window with the window number).
+class GamePlayHud : public engine::Component, public MatchEvents {
     DERBY_COMPONENT(GamePlayHud)
 public:
     using ModeType = ::ModeType;
@@ -53,8 +58,8 @@ public:
     engine::Ref<engine::Text> rocketCountText, shieldCountText;
     ObjRef RocketButton, ShieldButton;
     std::shared_ptr<engine::AudioClip> SheildActiveSound;
-    engine::Ref<engine::Component> levelLoader; // found by type name at start when unset
-    engine::Ref<engine::Component> tutorial;    // likewise; may be absent
+    engine::Ref<LevelLoader> levelLoader;    // found at start when unset
+    engine::Ref<engine::Component> tutorial; // found by type name at start; may be absent
     engine::Ref<engine::Component> drivingControls;
     std::vector<ObjRef> raceUiButtons;
     engine::Ref<engine::Text> AirStrikeText;
@@ -71,33 +76,22 @@ public:
     engine::Ref<engine::Image> gunRewardForeground; // its parent object is the whole bar
     std::string rocketSprite = "rocket", shieldSprite = "shield";
 
-    // Match state
-    int SelectedLevel = 0;
+    // The match
+    MatchState state;
+    // The outcome saved when the match ended (the win's pay-out, or the stock at a loss).
+    MatchOutcome outcome;
+    const int& SelectedLevel = state.SelectedLevel; // the level the match was built with
+    const bool& matchEnded = state.matchEnded;
+    const bool& matchFailed = state.matchFailed;
     ObjRef Player;
     ObjRef SoundManager; // the object tagged "Sound"
     engine::Ref<engine::Component> fire;
     engine::Ref<engine::Component> adcm;
-    int VSModeAICarCount = 0;
-    int VSModeEnemyCarCount = 0;
-    bool VSModeAllEnemydead = false;
-    int LevelScore = 100;
-    int FlagModeScore = 0;
-    int VSModeScore = 0;
     std::vector<LevelCompleteRefrences> FlagModeEnemyTextRefrences;
-    std::vector<FlagResultStore> flagResultStore;
-    int matchTime = 0;
-    int localMatchTime = 0;
-    bool gameTimeStart = false;
-    float waitTime = 0;
-    int minuts = 0, seconds = 0;
-    ModeType modeType = ModeType::Durby;
-    int PlayerCount = 0;
-    int totalRockets = 0, totalShields = 0;
     bool rewardAvail = false;
+    bool raceUiOff = false;     // the driving controls are switched off
     int targetFrameRate = 0;   // requested from the platform; recorded only
     int storePageRequests = 0; // rate-us presses that asked for the store page
-    bool matchEnded = false;   // a win or a failure has begun
-    bool matchFailed = false;  // ...and it was the failure
 
     void awake() override;
     void start() override;
@@ -129,26 +123,28 @@ public:
     void ShowLevelWinPanelAfterPartsShow();
     void RewardPanelYessButton();
 
-    // The timer display for a number of seconds ("02:59").
-    static std::string timerText(int secondsLeft);
-    // Highest flag count first; equal counts keep their order.
-    static void sortFlagResults(std::vector<FlagResultStore>& results);
-    // The progress key after a win of `level`: raised by one (to at most cap) only when
-    // the won level was the newest unlocked one.
-    static int raisedProgress(int level, int progress, int cap);
+    // MatchEvents
+    void playerHealthChanged(float fraction) override { UpdateHeealth(fraction); }
+    void playerDestroyed() override { ShowFailedDialog(); }
+    void vsVehicleDestroyed(Side side) override;
+    int matchLevel() const override { return state.SelectedLevel; }
+
+    static std::string timerText(int secondsLeft) { return MatchState::timerText(secondsLeft); }
+    static void sortFlagResults(std::vector<FlagResultStore>& results) { MatchState::sortFlagResults(results); }
 
 private:
     void showFailedPanel();
     void endSequence();
     void showCompletePanel();
+    void showReward(const MatchOutcome::Reward& r);
+    void showStock();
     void playSound(int n);
     void saveStock();
-    void showCount(engine::Text* t, int n);
     void setOverlayAlpha(float a);
     engine::Component* powerUps() const;
     bool hasFacade() const;
-    int mode() const { return static_cast<int>(modeType); }
-    void winPayout();
-    void unlockProgress(const std::string& key, int cap);
+    int mode() const { return state.mode(); }
+    LevelLoader* loader();
+    int progressCap();
     std::vector<RewardAssignment> rewardRows() const;
 };

@@ -8,7 +8,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
+#include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
+#include "game/state/Operations.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
 #include "game/utilities/ComponentCalls.h"
@@ -60,9 +62,9 @@ void LevelBaseTask::update() {
     // The canvas is hidden while a wave change plays; the one found at start still counts.
     GameObject* menu = engine::findWithTag(Tags::Menu);
     if (!menu) menu = canvas.get();
-    engine::Component* hud = menu ? menu->getComponentByName("GamePlayHud") : nullptr;
+    engine::Component* hud = menu ? menu->getComponentByName(GamePlayHud::kTypeName) : nullptr;
     if (!hud) engine::Log::warning("LevelBaseTask: no GamePlayHud on the canvas to declare the win");
-    ComponentCalls::call(hud, "ShowLevelCompleteDialog");
+    ComponentCalls::call(hud, Operations::ShowLevelCompleteDialog);
     isLevelComplete = true;
 }
 

@@ -1,6 +1,7 @@
 #include "game/match/LevelLoader.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -9,7 +10,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/store/Prefs.h"
+#include "game/state/Operations.h"
 #include "game/state/PrefStrings.h"
+#include "game/state/SavedNumbers.h"
 #include "game/state/Tags.h"
 #include "game/vehicles/AICarController.h"
 #include "game/utilities/ComponentCalls.h"
@@ -74,6 +77,21 @@ int LevelLoader::savedIndex(const std::string& key, int n) const {
     engine::Log::warning("LevelLoader: saved \"" + key + "\" = " + std::to_string(v) + " is out of range (0 to " +
                          std::to_string(n - 1) + "); using 0");
     return 0;
+}
+
+int LevelLoader::levelCount(int modeNumber) const {
+    switch (modeNumber) {
+    case 0: return count(levelsArray);
+    case 1: return count(levelsArray_gun);
+    case 3: return count(Vs_levelsArray);
+    default: return 0;
+    }
+}
+
+int LevelLoader::levelFor(int modeNumber) const {
+    const int saved = Prefs::getInt(PrefStrings::SelectedLevel, 0);
+    if (modeNumber == 2) return std::max(saved, 0);
+    return saved >= 0 && saved < levelCount(modeNumber) ? saved : 0;
 }
 
 void LevelLoader::start() {
@@ -153,7 +171,9 @@ void LevelLoader::shooting() {
 void LevelLoader::flag() {
     buildArena(savedIndex(PrefStrings::EnvironmentSelection, static_cast<int>(Enviornment.size())));
     buildPlayer(playerposition.get());
-    int n = std::min(Prefs::getInt(PrefStrings::PlayerCount, 0), kFlagOpponentsMax + 1) - 1;
+    // Below zero is damage; more than six means six.
+    const int players = SavedNumbers::readClamped(PrefStrings::PlayerCount, 0, std::numeric_limits<int>::max(), "LevelLoader");
+    int n = std::min(players, kFlagOpponentsMax + 1) - 1;
     if (n > count(EnemyFlagCars)) {
         engine::Log::warning("LevelLoader: " + std::to_string(n) + " Flag opponents asked for, " +
                              std::to_string(EnemyFlagCars.size()) + " in the scene");
@@ -209,7 +229,7 @@ void LevelLoader::vs() {
         setFollow(*car, AICarController::FollowType::Player);
         if (auto* health = car->getComponent<HealthScript>()) show(health->vsModeEnemySign, true);
         reacquire(*car);
-        ComponentCalls::call(ComponentCalls::findOn(*car, "CarSkinChange"), "CheckCarSkin");
+        ComponentCalls::call(ComponentCalls::findOn(*car, Operations::CarSkinChangeType), Operations::CheckCarSkin);
     }
 
     VSModeAIVehicles.assign(kVsSlots, nullptr);
@@ -222,19 +242,19 @@ void LevelLoader::vs() {
         if (!car) continue;
         VSModeAIVehicles[static_cast<size_t>(i)] = car;
         setFollow(*car, AICarController::FollowType::Enemy);
-        engine::Component* skin = ComponentCalls::findOn(*car, "CarSkinChange");
-        ComponentCalls::write(skin, "enemy", false);
-        ComponentCalls::write(skin, "player", true);
+        engine::Component* skin = ComponentCalls::findOn(*car, Operations::CarSkinChangeType);
+        ComponentCalls::write(skin, Operations::skinEnemy, false);
+        ComponentCalls::write(skin, Operations::skinPlayer, true);
         if (auto* health = car->getComponent<HealthScript>()) {
             show(health->vsModeFrndSign, true);
             show(health->indicationMark, false);
         }
         car->setTag(Tags::AIPlayerCharacter);
-        ComponentCalls::call(skin, "CheckCarSkin");
+        ComponentCalls::call(skin, Operations::CheckCarSkin);
         if (GameObject* collider = GetChildObject(car->transform(), Tags::EnemyCollider))
             collider->setTag(Tags::AIPlayerCharacter);
         reacquire(*car);
-        if (engine::Component* launcher = ComponentCalls::findOn(*car, "MissileSystem"))
+        if (engine::Component* launcher = ComponentCalls::findOn(*car, Operations::MissileSystemType))
             launcher->gameObject().setActive(false);
     }
 

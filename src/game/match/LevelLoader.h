@@ -60,6 +60,13 @@ public:
     LevelLoader();
     void start() override;
 
+    // Levels in the list of a mode (0, 1, 3); 0 for Flag and unknown modes.
+    int levelCount(int modeNumber) const;
+    // The level a match of that mode is built with: the saved "SelectedLevel", or 0 when it
+    // lies outside the mode's list. Flag has no list; a negative level counts as 0 there.
+    // Every part of the match uses this one value.
+    int levelFor(int modeNumber) const;
+
     void CarInitAfter30(int index);
     void ChangeSkyBox();
     static engine::GameObject* GetChildObject(const engine::Transform& parent, const std::string& tag);

@@ -4,13 +4,15 @@
 #include "game/ads/AdsBridge.h"
 #include "game/state/BackStack.h"
 #include "game/state/Constant.h"
+#include "game/state/Operations.h"
 #include "game/state/PrefStrings.h"
+#include "game/state/SavedNumbers.h"
 
 using engine::Prefs;
 
 void SceneFlow::loadGameplayScene() {
     BackStack::Clear();
-    AdsBridge::call("ShowBigBanner");
+    AdsBridge::call(Operations::ShowBigBanner);
     Constant::Isnext = false;
     Constant::LevelBaseCoins = 0;
     Constant::CurrentScene = Constant::GameplayScreen;
@@ -20,11 +22,13 @@ void SceneFlow::loadGameplayScene() {
 engine::Routine SceneFlow::WaitForGamePlay() {
     int mode = Prefs::getInt(PrefStrings::ModeSelection, 0);
     if (mode == 2) {
-        AdsBridge::call("LevelStart", {3, 1});
+        AdsBridge::call(Operations::LevelStart, {3, 1});
     } else {
-        AdsBridge::call("LevelStart", {mode + 1, Prefs::getInt(PrefStrings::SelectedLevel) + 1});
+        // Reported as saved; a damaged level must not overflow the report.
+        AdsBridge::call(Operations::LevelStart,
+                        {SavedNumbers::add(mode, 1), SavedNumbers::add(Prefs::getInt(PrefStrings::SelectedLevel), 1)});
     }
-    AdsBridge::call("ShowBigBanner");
+    AdsBridge::call(Operations::ShowBigBanner);
     co_await engine::waitSeconds(5.0f);
     loadGameplayScene();
 }

@@ -23,6 +23,22 @@ struct ComponentCalls {
     static std::vector<engine::Component*> findAllInScene(std::string_view typeName);
     static engine::Component* findOn(const engine::GameObject& obj, std::string_view typeName);
 
+    // Typed finds for components that exist in C++: by the type's name, checked with a cast,
+    // so a stand-in of the same name that is not the type is never taken for it.
+    template <class T>
+    static T* find() {
+        for (engine::Component* c : findAllInScene(T::kTypeName))
+            if (T* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    static std::vector<T*> findAll() {
+        std::vector<T*> out;
+        for (engine::Component* c : findAllInScene(T::kTypeName))
+            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+
     static bool call(engine::Component* c, const std::string& operation, const engine::Args& args = {});
     static bool readBool(const engine::Component* c, const std::string& field, bool fallback = false);
     static int readInt(const engine::Component* c, const std::string& field, int fallback = 0);

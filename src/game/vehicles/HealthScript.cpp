@@ -2,19 +2,29 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/match/MatchEvents.h"
 #include "game/state/Constant.h"
+#include "game/state/Operations.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
 #include "game/utilities/ComponentCalls.h"
+#include "game/vehicles/AICarController.h"
 #include "game/vehicles/EnemyDamage.h"
 
 using engine::GameObject;
 
+using Op = Operations;
+
 namespace {
+// Without a match (no HUD: a sandbox, a test) there is no level list to check the saved
+// level against; no list holds more levels than this.
+constexpr int kLevelsWithoutMatch = 100;
+
 void show(const engine::Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->setActive(on);
 }
@@ -31,17 +41,29 @@ bool HealthScript::inGameplayScene() { return engine::SceneManager::activeSceneN
 
 void HealthScript::start() {
     mode = engine::Prefs::getInt(PrefStrings::ModeSelection, 0);
+    if (inGameplayScene()) Menu = MatchEvents::findHud();
     if (mode == 0 || mode == 1) {
-        int level = engine::Prefs::getInt(PrefStrings::SelectedLevel, 0);
+        const int level = matchLevel();
         if (gameObject().compareTag(Tags::Player))
-            startingHealth += 20.0f * level;
+            startingHealth += 20.0f * static_cast<float>(level);
         else if (gameObject().compareTag(Tags::Enemy) && !isBoss)
-            startingHealth += 5.0f * level;
+            startingHealth += 5.0f * static_cast<float>(level);
     }
     currentHealth = startingHealth;
-    if (inGameplayScene()) Menu = ComponentCalls::findInScene("GamePlayHud");
     if (mode == 3) show(missileLaunchSys, false);
 }
+
+int HealthScript::matchLevel() const {
+    // The level the match was built with, so the bonus matches the opponents on the field.
+    if (const MatchEvents* match = events()) return match->matchLevel();
+    const int saved = engine::Prefs::getInt(PrefStrings::SelectedLevel, 0);
+    if (saved >= 0 && saved < kLevelsWithoutMatch) return saved;
+    engine::Log::warning("HealthScript: saved \"" + PrefStrings::SelectedLevel + "\" = " + std::to_string(saved) +
+                         " is out of range; no level bonus");
+    return 0;
+}
+
+MatchEvents* HealthScript::events() const { return MatchEvents::of(Menu.get()); }
 
 void HealthScript::update() {
     // A repaired vehicle stops smoking.
@@ -49,7 +71,7 @@ void HealthScript::update() {
 }
 
 bool HealthScript::shieldUp() const {
-    return ComponentCalls::readBool(ComponentCalls::findOn(gameObject(), "CarController"), "IsSheildActive");
+    return ComponentCalls::readBool(ComponentCalls::findOn(gameObject(), Op::CarControllerType), Op::IsSheildActive);
 }
 
 void HealthScript::Damage(float damage) {
@@ -71,7 +93,8 @@ void HealthScript::Damage(float damage) {
             show(SmokeParticle, true);
     } else if (player) {
         const bool gameplay = inGameplayScene();
-        if (gameplay) ComponentCalls::call(Menu.get(), "UpdateHeealth", {fraction()});
+        if (gameplay)
+            if (MatchEvents* match = events()) match->playerHealthChanged(fraction());
         if (currentHealth < 0) {
             // No once-only guard here: the failure steps repeat on every later hit.
             destroyPlayer();
@@ -87,40 +110,37 @@ void HealthScript::destroyOpponent() {
     Constant::EnemyTaskLevelBase -= 1;
     show(HealthBar, false);
     if (auto* vc = self.getComponent<engine::VehicleController>()) vc->setEnabled(false);
-    ComponentCalls::setEnabled(self.getComponentByName("AICarController"), false);
+    if (auto* ai = self.getComponent<AICarController>()) ai->setEnabled(false);
     if (auto* dmg = self.getComponent<EnemyDamage>()) dmg->setEnabled(false);
     setEnabled(false);
     show(Wheel, false);
     if (mode == 1) stopGun();
-    if (mode == 2) ComponentCalls::call(self.getComponentByName("FlagModeScript"), "OnDestroyCar");
-    if (mode == 3) {
-        if (self.compareTag(Tags::AIPlayerCharacter)) decreaseHudCounter("VSModeAICarCount");
-        else if (self.compareTag(Tags::Enemy)) decreaseHudCounter("VSModeEnemyCarCount");
-    }
+    if (mode == 2) ComponentCalls::call(self.getComponentByName(Op::FlagModeScriptType), Op::OnDestroyCar);
+    if (mode == 3)
+        if (MatchEvents* match = events()) {
+            if (self.compareTag(Tags::AIPlayerCharacter)) match->vsVehicleDestroyed(MatchEvents::Side::TeamMate);
+            else if (self.compareTag(Tags::Enemy)) match->vsVehicleDestroyed(MatchEvents::Side::Opponent);
+        }
     startRoutine(HideCar());
 }
 
 void HealthScript::destroyPlayer() {
     if (inGameplayScene()) {
-        for (engine::Component* launcher : ComponentCalls::findAllInScene("MissileSystem"))
-            ComponentCalls::write(launcher, "playerActive", false);
-        ComponentCalls::call(Menu.get(), "ShowFailedDialog");
+        for (engine::Component* launcher : ComponentCalls::findAllInScene(Op::MissileSystemType))
+            ComponentCalls::write(launcher, Op::playerActive, false);
+        if (MatchEvents* match = events()) match->playerDestroyed();
         if (mode == 1) stopGun();
     }
     startRoutine(HideCar());
 }
 
-void HealthScript::stopGun() { ComponentCalls::setEnabled(ComponentCalls::findOn(gameObject(), "ShootController"), false); }
-
-void HealthScript::decreaseHudCounter(const char* field) {
-    engine::Component* hud = Menu.get();
-    if (!hud) return;
-    ComponentCalls::write(hud, field, ComponentCalls::readInt(hud, field) - 1);
+void HealthScript::stopGun() {
+    ComponentCalls::setEnabled(ComponentCalls::findOn(gameObject(), Op::ShootControllerType), false);
 }
 
 engine::Routine HealthScript::HideCar() {
     GameObject& self = gameObject();
-    ComponentCalls::call(self.getComponentByName("SlowMoCameraEffect"), "SlowMoEffect");
+    ComponentCalls::call(self.getComponentByName(Op::SlowMoCameraEffectType), Op::SlowMoEffect);
     if (auto* source = self.getComponent<engine::AudioSource>()) {
         source->clip = DestroySoundClip;
         source->play();

@@ -10,6 +10,7 @@
 namespace engine {
 class GameObject;
 }
+class MatchEvents;
 
 // Health of one vehicle and its destruction. Every kind of harm arrives through Damage
 // (also reachable by name, for scripts: "Damage" with the amount). The vehicle's role is its
@@ -25,7 +26,7 @@ public:
     engine::Ref<engine::GameObject> HealthBar;
     engine::Ref<engine::GameObject> SmokeParticle;
     engine::Ref<engine::GameObject> Wheel;
-    engine::Ref<engine::Component> Menu; // the match HUD (GamePlayHud), found at start
+    engine::Ref<engine::Component> Menu; // the match HUD (GamePlayHud), found at start; told through MatchEvents
     std::shared_ptr<engine::AudioClip> DestroySoundClip;
     bool isBoss = false;
     engine::Vector3 pos{};
@@ -51,5 +52,6 @@ private:
     void destroyOpponent();
     void destroyPlayer();
     void stopGun();
-    void decreaseHudCounter(const char* field);
+    int matchLevel() const;
+    MatchEvents* events() const;
 };

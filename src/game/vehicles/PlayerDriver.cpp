@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/vehicle/FollowCamera.h"
 #include "engine/vehicle/TouchDrivingControls.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/match/GamePlayHud.h"
+#include "game/state/Operations.h"
 #include "game/state/Tags.h"
 
 namespace {
 
-void callHud(const char* operation) {
+// The same operations the HUD's buttons call, so the HUD's rules (stock, an ended match)
+// hold for every input path.
+void callHud(const std::string& operation) {
     if (engine::GameObject* menu = engine::findWithTag(Tags::Menu)) menu->sendMessage(operation);
 }
 
@@ -25,6 +29,7 @@ void PlayerDriver::update() {
     if (auto* car = getComponent<engine::VehicleController>(); car && !car->AIController) {
         // Keyboard, gamepad and the on-screen pedals together; the strongest wins.
         const auto* touch = engine::findObjectOfType<engine::TouchDrivingControls>();
+        if (touch && !touch->enabled()) touch = nullptr; // switched off when the match ends
         float gas = bindings.value("gas"), brake = bindings.value("brake"), steer = bindings.value("steer");
         if (touch) {
             gas = std::max(gas, touch->gas());
@@ -42,10 +47,10 @@ void PlayerDriver::update() {
     }
     if (engine::GameObject* cam = engine::findWithTag(Tags::MainCamera))
         if (auto* follow = cam->getComponent<engine::FollowCamera>()) follow->lookBack = bindings.held("lookback");
-    if (bindings.pressed("pause")) callHud(pausedByHud() ? "OnResumePressed" : "OnPausePressed");
+    if (bindings.pressed("pause")) callHud(pausedByHud() ? Operations::OnResumePressed : Operations::OnPausePressed);
     if (pausedByHud()) return; // the pause panel's buttons are the only way on
-    if (bindings.pressed("gun")) callHud("gun_fire");
-    if (bindings.pressed("rocket")) callHud("FireRocket");
-    if (bindings.pressed("shield")) callHud("ShieldActiveButton");
-    if (bindings.pressed("respawn")) callHud("RepawnPlayer");
+    if (bindings.pressed("gun")) callHud(Operations::gun_fire);
+    if (bindings.pressed("rocket")) callHud(Operations::FireRocket);
+    if (bindings.pressed("shield")) callHud(Operations::ShieldActiveButton);
+    if (bindings.pressed("respawn")) callHud(Operations::RepawnPlayer);
 }
