@@ -234,7 +234,8 @@ int main(int argc, char** argv) {
             return 3;
         }
         Settings settings;
-        if (!settings.load(app.dataDir(), &error)) std::cerr << "derby: " << error << " (using defaults)\n";
+        if (!settings.load(app.dataDir(), &error))
+            std::cerr << "derby: " << error << " (using defaults; the file is left as it is)\n";
         if (!host.open(app, settings, false, &error)) {
             std::cerr << "derby: " << error << "; starting the headless demo\n";
             return runHeadlessDemo(cli);
