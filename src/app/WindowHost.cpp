@@ -60,8 +60,10 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
     // defaults on the first run so it can be edited.
     std::string bindingsPath = app.dataDir() + "/bindings.json", bindingsError;
     if (std::filesystem::exists(bindingsPath)) {
-        if (auto b = InputBindings::load(bindingsPath, bindingsError)) InputBindings::current() = *b;
+        std::vector<std::string> warnings;
+        if (auto b = InputBindings::load(bindingsPath, bindingsError, &warnings)) InputBindings::current() = *b;
         else Log::warning(bindingsError + "; using the default controls");
+        for (auto& w : warnings) Log::warning(w);
     } else if (!InputBindings::current().save(bindingsPath, bindingsError)) {
         Log::warning(bindingsError);
     }
