@@ -22,8 +22,8 @@ struct ProcResult {
     std::string out;
 };
 
-ProcResult runDerby(const std::string& args) {
-    std::string cmd = std::string(DERBY_BINARY) + " " + args + " 2>&1";
+ProcResult runDerby(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(DERBY_BINARY) + " " + args + " 2>&1";
     ProcResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -168,7 +168,8 @@ TEST_F(FrontDoorTest, ScriptsMayStartWithAByteOrderMarkAndFramesAreCappedLikeWai
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("\"command\":\"start\""), std::string::npos) << r.out;
 
-    r = runDerby("script " + script("start\nframes 2147483647\n") + " --quiet --data-dir " + data);
+    // Without the cap this runs for hours; the timeout makes that a plain failure.
+    r = runDerby("script " + script("start\nframes 2147483647\n") + " --quiet --data-dir " + data, "timeout 60 ");
     EXPECT_EQ(r.code, 2) << r.out;
     EXPECT_NE(r.out.find("s.derby:2: expected at most 2160000 frames"), std::string::npos) << r.out;
 }
