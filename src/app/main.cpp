@@ -47,7 +47,7 @@ const char* kUsage =
     "\n"
     "Exit codes: 0 done; 1 (script) an expectation failed; 2 bad command line or script;\n"
     "  3 the game could not start (data folder, saved keys, content);\n"
-    "  4 (sim) the match ran but saved keys could not be written (\"error\" in the JSON)\n"
+    "  4 (sim, headless play) the match ran but saved keys could not be written (\"error\" in the JSON)\n"
     "\n";
 
 // The match ran, but its outcome is not (all) on disk.
