@@ -22,8 +22,8 @@ struct ProcResult {
     std::string out;
 };
 
-ProcResult runDerby(const std::string& args) {
-    std::string cmd = std::string(DERBY_BINARY) + " " + args + " 2>&1";
+ProcResult runDerby(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + std::string(DERBY_BINARY) + " " + args + " 2>&1";
     ProcResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -131,6 +131,47 @@ TEST_F(FrontDoorTest, SecondGameOnTheSameFolderIsToldItIsBusy) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->getInt("Coins"), 77);
     EXPECT_FALSE(again->recoveredFromDamage());
+}
+
+TEST_F(FrontDoorTest, BadCommandLinesAreRefusedNamingTheArgument) {
+    fs::create_directories(dir + "/folder");
+    const std::string ok = script("start\n");
+    struct Case {
+        std::string args;
+        std::string needle;
+    };
+    const Case cases[] = {
+        {"sim --limit 1 --seed -1", "--seed expects a whole number"},
+        {"sim --limit 1 --seed 18446744073709551616", "got '18446744073709551616'"},
+        {"sim --limit 1 --seed ''", "--seed expects a whole number"},
+        {"sim --limit 1 --seed 12abc", "got '12abc'"},
+        {"sim --limit 1 --data-dir ''", "--data-dir needs a folder"},
+        {"script " + dir + "/folder", "is a folder, not a script file"},
+        {"script", "script needs a script FILE"},
+        {"script " + ok + " " + ok, "unexpected argument '" + ok + "'"},
+        {"sim --limit 1 extra", "unexpected argument 'extra' for sim"},
+        {"play --headless extra", "unexpected argument 'extra' for play"},
+        {"--quiet script " + ok, "the command comes first"},
+        {"sim --limit 1 --mode --autopilot", "--mode needs a value, got the option --autopilot"},
+        {"sim --limit 1 --level", "--level needs a value"},
+    };
+    for (const Case& c : cases) {
+        ProcResult r = runDerby(c.args + " --data-dir " + data);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.needle), std::string::npos) << c.args << "\n" << r.out;
+    }
+    EXPECT_FALSE(fs::exists(data)) << "nothing runs on a refused command line";
+}
+
+TEST_F(FrontDoorTest, ScriptsMayStartWithAByteOrderMarkAndFramesAreCappedLikeWait) {
+    ProcResult r = runDerby("script " + script("\xEF\xBB\xBFstart\nframes 2\n") + " --quiet --data-dir " + data);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("\"command\":\"start\""), std::string::npos) << r.out;
+
+    // Without the cap this runs for hours; the timeout makes that a plain failure.
+    r = runDerby("script " + script("start\nframes 2147483647\n") + " --quiet --data-dir " + data, "timeout 60 ");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("s.derby:2: expected at most 2160000 frames"), std::string::npos) << r.out;
 }
 
 TEST_F(FrontDoorTest, HeadlessPlayRunsADemoMatchAndPrintsItsResult) {

@@ -127,7 +127,8 @@ TEST_F(InputTest, DefaultBindingsReadKeysSticksTriggersAndButtons) {
 TEST_F(InputTest, BindingsSurviveASaveAndLoad) {
     InputBindings b = InputBindings::defaults();
     b.set("gun", {{"g", "return"}, {}, {GamepadButton::RightShoulder}, std::nullopt});
-    b.set("look", {{"l"}, {"j"}, {}, GamepadAxis::RightX});
+    b.set("lookback", {{"l"}, {"j"}, {}, GamepadAxis::RightX});
+    b.set("respawn", {{}, {}, {}, std::nullopt}); // unbound on purpose
     const std::string path = tempPath("roundtrip.json");
     std::string error;
     ASSERT_TRUE(b.save(path, error)) << error;
@@ -137,35 +138,83 @@ TEST_F(InputTest, BindingsSurviveASaveAndLoad) {
     EXPECT_EQ(*loaded, b);
     EXPECT_EQ(loaded->toJson(), b.toJson());
     EXPECT_EQ(*InputBindings::parse(R"({"actions": {}})", error), InputBindings::defaults());
+    std::vector<std::string> warnings;
+    EXPECT_EQ(*InputBindings::parse(InputBindings::defaults().toJson(), error, &warnings), InputBindings::defaults());
+    EXPECT_TRUE(warnings.empty()) << "the file written on the first run reads back cleanly: " << warnings[0];
 }
 
-TEST_F(InputTest, ABadBindingsFileIsRefusedNamingTheField) {
+TEST_F(InputTest, OnlyAFileWithoutActionsIsRefusedWhole) {
     struct Case {
         const char* text;
         const char* field;
     } cases[] = {
         {"not json", "not valid JSON"},
         {R"({"bindings": {}})", "actions: expected an object"},
-        {R"({"actions": {"gas": 3}})", "actions.gas: expected an object"},
-        {R"({"actions": {"steer": {"keys": "a"}}})", "actions.steer.keys: expected an array"},
-        {R"({"actions": {"steer": {"negativeKeys": ["a", 7]}}})", "actions.steer.negativeKeys[1]: expected a key name"},
-        {R"({"actions": {"gun": {"buttons": ["z"]}}})", "actions.gun.buttons[0]: expected a gamepad button"},
-        {R"({"actions": {"gas": {"axis": "sideways"}}})", "actions.gas.axis: expected a gamepad axis"},
-        {R"({"actions": {"gas": {"key": ["w"]}}})", "actions.gas.key: unknown field"},
+        {R"({"actions": [1]})", "actions: expected an object"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(InputBindings::parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.field), std::string::npos) << c.text << " -> " << error;
     }
-    const std::string path = tempPath("bad.json");
-    std::ofstream(path) << R"({"actions": {"gas": {"axis": 1}}})";
+    const std::string path = tempPath("missing.json");
     std::string error;
     EXPECT_FALSE(InputBindings::load(path, error));
-    EXPECT_EQ(error.rfind(path + ": actions.gas.axis", 0), 0u) << error;
-    std::remove(path.c_str());
-    EXPECT_FALSE(InputBindings::load(path, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST_F(InputTest, EachBindingsMistakeIsNamedAndCostsOnlyItself) {
+    // Every file also rebinds the gun to g, which must survive the mistake next to it.
+    struct Case {
+        const char* entry;
+        const char* warning;
+        const char* action;
+        ActionBinding expected;
+    };
+    const InputBindings d = InputBindings::defaults();
+    const Case cases[] = {
+        {R"("gas": 3)", "actions.gas: expected an object", "gas", *d.find("gas")},
+        {R"("steer": {"keys": "a"})", "actions.steer.keys: expected an array", "steer", *d.find("steer")},
+        {R"("steer": {"keys": ["d"], "negativeKeys": ["a", 7]})", "actions.steer.negativeKeys[1]: expected a key name",
+         "steer", {{"d"}, {"a"}, {}, std::nullopt}},
+        {R"("brake": {"keys": ["s", "dwon"]})", "actions.brake.keys[1]: unknown key name \"dwon\"", "brake",
+         {{"s"}, {}, {}, std::nullopt}},
+        {R"("brake": {"keys": ["dwon"]})", "unknown key name \"dwon\"", "brake", *d.find("brake")},
+        {R"("rocket": {"buttons": ["z", "y"]})", "actions.rocket.buttons[0]: expected a gamepad button", "rocket",
+         {{}, {}, {GamepadButton::Y}, std::nullopt}},
+        {R"("gas": {"keys": ["w"], "axis": "sideways"})", "actions.gas.axis: expected a gamepad axis", "gas",
+         {{"w"}, {}, {}, std::nullopt}},
+        {R"("gas": {"key": ["w"]})", "actions.gas.key: unknown field", "gas", *d.find("gas")},
+        {R"("jump": {"keys": ["j"]})", "actions.jump: unknown action", "jump", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = std::string(R"({"actions": {"gun": {"keys": ["g"]}, )") + c.entry + "}}";
+        SCOPED_TRACE(text);
+        std::string error;
+        std::vector<std::string> warnings;
+        auto b = InputBindings::parse(text, error, &warnings);
+        ASSERT_TRUE(b) << error;
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        ASSERT_TRUE(b->find("gun"));
+        EXPECT_EQ(b->find("gun")->keys, std::vector<std::string>{"g"});
+        if (std::string(c.action) == "jump") EXPECT_FALSE(b->find("jump"));
+        else EXPECT_EQ(*b->find(c.action), c.expected);
+    }
+    // Named keys and single characters are known; the file is named with each warning.
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(InputBindings::parse(R"({"actions": {"boost": {"keys": ["Left Shift", "keypad 0", "/", "é"]}}})", error,
+                                     &warnings));
+    EXPECT_TRUE(warnings.empty()) << warnings[0];
+    const std::string path = tempPath("bad.json");
+    std::ofstream(path) << R"({"actions": {"gas": {"axis": 1}, "boost": {"keys": ["x"]}}})";
+    auto loaded = InputBindings::load(path, error, &warnings);
+    std::remove(path.c_str());
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].rfind(path + ": actions.gas.axis", 0), 0u) << warnings[0];
+    EXPECT_EQ(loaded->find("boost")->keys, std::vector<std::string>{"x"});
 }
 
 TEST_F(InputTest, PlayerDriverDrivesTheCarAndCallsTheHud) {

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -68,32 +70,81 @@ TEST(SettingsTest, WhatIsSavedIsWhatTheNextRunLoads) {
     EXPECT_EQ(back, s);
 }
 
-TEST(SettingsTest, ABadFileIsRefusedNamingTheFileAndFieldAndChangesNothing) {
+TEST(SettingsTest, AFileThatIsNotAnObjectIsRefusedAndNeverWrittenOver) {
+    for (const char* text : {"{\"width\": 1024,", "[1, 2]"}) {
+        SCOPED_TRACE(text);
+        TempDir d;
+        d.write(text);
+        Settings s;
+        std::string error;
+        EXPECT_FALSE(s.load(d.dir(), &error));
+        EXPECT_NE(error.find(Settings::kFileName), std::string::npos) << error;
+        EXPECT_EQ(s, Settings{}); // nothing half-read
+        // The game goes on with the defaults but must not put them over the player's file.
+        EXPECT_FALSE(s.save(d.dir(), &error));
+        std::ifstream in(d.path / Settings::kFileName);
+        std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(back, text);
+    }
+}
+
+TEST(SettingsTest, ABadFieldKeepsItsDefaultWithAWarningAndTheOthersAreTaken) {
     struct Case {
         const char* text;
-        const char* mentions;
+        const char* field;
     };
     const Case cases[] = {
-        {"{\"width\": 1024,", "not valid JSON"},
-        {"[1, 2]", "expected an object"},
-        {R"({"width": "wide"})", "\"width\""},
-        {R"({"height": 720.5})", "\"height\""},
-        {R"({"fullscreen": 1})", "\"fullscreen\""},
-        {R"({"quality": true})", "\"quality\""},
-        {R"({"masterVolume": "loud"})", "\"masterVolume\""},
-        {R"({"vsync": false, "effectsVolume": null})", "\"effectsVolume\""},
+        {R"({"width": "wide", "fullscreen": true})", "width"},
+        {R"({"height": 720.5, "fullscreen": true})", "height"},
+        {R"({"fullscreen": 1, "musicVolume": 0.25})", "fullscreen"},
+        {R"({"quality": true, "fullscreen": true})", "quality"},
+        {R"({"masterVolume": "loud", "fullscreen": true})", "masterVolume"},
+        {R"({"vsync": false, "effectsVolume": null, "fullscreen": true})", "effectsVolume"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TempDir d;
         d.write(c.text);
+        Warnings w;
         Settings s;
         std::string error;
-        EXPECT_FALSE(s.load(d.dir(), &error));
-        EXPECT_NE(error.find(Settings::kFileName), std::string::npos) << error;
-        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
-        EXPECT_EQ(s, Settings{}); // nothing half-read
+        ASSERT_TRUE(s.load(d.dir(), &error)) << error;
+        ASSERT_EQ(w.lines.size(), 1u);
+        EXPECT_NE(w.lines[0].find(std::string("\"") + c.field + "\""), std::string::npos) << w.lines[0];
+        EXPECT_NE(w.lines[0].find(Settings::kFileName), std::string::npos) << w.lines[0];
+        Settings defaults;
+        if (std::string(c.field) != "fullscreen") EXPECT_TRUE(s.fullscreen) << "the good field is taken";
+        else EXPECT_EQ(s.musicVolume, 0.25f) << "the good field is taken";
+        EXPECT_EQ(s.width, defaults.width);
+        EXPECT_EQ(s.height, defaults.height);
+        EXPECT_EQ(s.quality, defaults.quality);
+        EXPECT_EQ(s.masterVolume, defaults.masterVolume);
+        EXPECT_EQ(s.effectsVolume, defaults.effectsVolume);
     }
+}
+
+TEST(SettingsTest, UnknownFieldsAndRefusedValuesAreSavedBackAsWritten) {
+    TempDir d;
+    d.write(R"({"width": "wide", "quality": 1, "fieldOfView": 90, "hud": {"scale": [1, 2]}})");
+    Warnings w;
+    Settings s;
+    std::string error;
+    ASSERT_TRUE(s.load(d.dir(), &error)) << error;
+    EXPECT_EQ(s.quality, 1);
+    EXPECT_EQ(w.lines.size(), 3u) << "the bad width and the two unknown fields";
+    s.fullscreen = true;
+    ASSERT_TRUE(s.save(d.dir(), &error)) << error;
+    EXPECT_FALSE(fs::exists(d.path / (std::string(Settings::kFileName) + ".tmp")));
+    std::ifstream in(d.path / Settings::kFileName);
+    nlohmann::json back = nlohmann::json::parse(in);
+    EXPECT_EQ(back["width"], "wide") << "the player's text, not the default over it";
+    EXPECT_EQ(back["quality"], 1);
+    EXPECT_EQ(back["fullscreen"], true);
+    EXPECT_EQ(back["fieldOfView"], 90);
+    EXPECT_EQ(back["hud"], nlohmann::json::parse(R"({"scale": [1, 2]})"));
+    Settings again;
+    ASSERT_TRUE(again.load(d.dir(), &error)) << error;
+    EXPECT_EQ(again, s);
 }
 
 TEST(SettingsTest, OutOfRangeValuesAreClampedWithAWarningNamingTheField) {
@@ -109,6 +160,7 @@ TEST(SettingsTest, OutOfRangeValuesAreClampedWithAWarningNamingTheField) {
         {R"({"effectsVolume": -0.2})", "effectsVolume", [](const Settings& s) { EXPECT_EQ(s.effectsVolume, 0.0f); }},
         {R"({"width": 10})", "width", [](const Settings& s) { EXPECT_EQ(s.width, 320); }},
         {R"({"height": 100000})", "height", [](const Settings& s) { EXPECT_EQ(s.height, 4320); }},
+        {R"({"width": 4294968576})", "width", [](const Settings& s) { EXPECT_EQ(s.width, 7680); }}, // 2^32 + 1280
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

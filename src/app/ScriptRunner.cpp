@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -47,6 +48,10 @@ const std::map<std::string, CommandForm>& commandForms() {
     };
     return s;
 }
+
+// A script never runs longer than ten hours of game time.
+constexpr int kMaxWaitSeconds = 36000;
+constexpr int kMaxFrames = kMaxWaitSeconds * 60;
 
 bool isInteger(const std::string& s) {
     if (s.empty()) return false;
@@ -139,6 +144,8 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
     };
     while (std::getline(in, line)) {
         ++n;
+        // Some editors start a UTF-8 file with a byte-order mark.
+        if (n == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         bool open = false;
         auto tokens = tokenize(line, &open);
         if (open) return fail("unterminated quote");
@@ -154,10 +161,13 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
             return fail("expected a 32-bit integer value, got '" + tokens[2] + "' (" + form.usage + ")");
         if ((cmd == "wait" || cmd == "timescale") && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0))
             return fail("expected a number of at least 0, got '" + tokens[1] + "' (" + form.usage + ")");
-        if (cmd == "wait" && std::strtod(tokens[1].c_str(), nullptr) > 36000)
-            return fail("expected at most 36000 seconds (" + std::string(form.usage) + ")");
+        if (cmd == "wait" && std::strtod(tokens[1].c_str(), nullptr) > kMaxWaitSeconds)
+            return fail("expected at most " + std::to_string(kMaxWaitSeconds) + " seconds (" + std::string(form.usage) + ")");
         if (cmd == "frames" && (!isInteger(tokens[1]) || std::atoi(tokens[1].c_str()) < 0))
             return fail("expected a frame count of at least 0, got '" + tokens[1] + "'");
+        // The same ten hours as wait, in 1/60 s frames.
+        if (cmd == "frames" && std::atoi(tokens[1].c_str()) > kMaxFrames)
+            return fail("expected at most " + std::to_string(kMaxFrames) + " frames, got '" + tokens[1] + "'");
         if ((cmd == "expect" || cmd == "call") && !splitDotted(tokens[1], a, b))
             return fail("expected OWNER.NAME, got '" + tokens[1] + "' (" + form.usage + ")");
         if (cmd == "damage" && !isNumber(tokens[2]))
@@ -176,6 +186,11 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
 }
 
 bool ScriptRunner::parseFile(const std::string& path, std::vector<Command>& out, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = path + ": is a folder, not a script file";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         *error = path + ": cannot be read";
@@ -244,7 +259,10 @@ struct ScriptRunner::Impl {
     bool exec(const Command& c, json& result) {
         const auto& a = c.args;
         if (c.name == "set-key") {
-            Prefs::setInt(a[0], std::atoi(a[1].c_str()));
+            if (!Prefs::setInt(a[0], std::atoi(a[1].c_str()))) {
+                result["error"] = Prefs::lastWriteError();
+                return false;
+            }
         } else if (c.name == "expect-key") {
             int actual = Prefs::getInt(a[0]);
             result["key"] = a[0];
@@ -374,6 +392,8 @@ int ScriptRunner::run(const std::vector<Command>& commands) {
         if (!c.args.empty()) result["args"] = c.args;
         bool ok = impl_->exec(c, result);
         result["ok"] = ok;
+        // A write the game made during the command (a pay-out, an unlock) that is not on disk.
+        if (Prefs::hasUnsaved() && !result.contains("error")) result["unsaved"] = Prefs::lastWriteError();
         if (Runtime* rt = Runtime::current()) {
             result["scene"] = rt->activeScene();
             result["time"] = std::round(Time::time() * 1000.0) / 1000.0;

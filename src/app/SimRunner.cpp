@@ -103,10 +103,16 @@ uint64_t SimRunner::stateHash(Application& app) {
 
 SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     Runtime& rt = app.runtime();
+    Result r;
+    // The first write that failed; a win that was not saved is not reported as a clean win.
+    auto noteWriteFailure = [&] {
+        if (r.error.empty() && (Prefs::hasUnsaved() || !Prefs::lastWriteError().empty())) r.error = Prefs::lastWriteError();
+    };
     if (o.mode) Prefs::setInt(PrefStrings::ModeSelection, *o.mode);
     if (o.level) Prefs::setInt(PrefStrings::SelectedLevel, *o.level);
     if (o.vehicle) Prefs::setInt(PrefStrings::SelectedBus, *o.vehicle);
     if (o.arena) Prefs::setInt(PrefStrings::EnvironmentSelection, *o.arena);
+    noteWriteFailure();
     std::map<std::string, int> before = app.store().all();
 
     // As a player would: start-up, the menu, then into the match.
@@ -130,13 +136,16 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     // A seeded reaction time before the autopilot takes the wheel.
     const double engageAt = Time::time() + Random::range(0.0f, 2.5f);
 
-    Result r;
     r.outcome = "limit";
+    int levelPlayed = Prefs::getInt(PrefStrings::SelectedLevel);
     double endedAt = -1;
     while (Time::time() - startedAt < o.limitSeconds) {
         rt.runFrames(3);
+        noteWriteFailure();
         gather();
         auto* hud = rt.findObjectOfType<GamePlayHud>();
+        // The level the match was built from, which the HUD holds after any fallback.
+        if (hud) levelPlayed = hud->SelectedLevel;
         if (o.autopilot && !autopiloted && hud && hud->Player && Time::time() >= engageAt) {
             engageAutopilot(rt, *hud->Player);
             autopiloted = true;
@@ -151,12 +160,16 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         // scale may be frozen by then).
         if (endedAt >= 0) {
             rt.advance(15.0);
+            noteWriteFailure();
             break;
         }
     }
     if (r.outcome == "limit") r.kills = destroyedOpponents(opponents);
     r.gameSeconds = (endedAt >= 0 ? endedAt : Time::time()) - startedAt;
 
+    // One last try, as the game would on its next write; what still fails is reported.
+    if (Prefs::hasUnsaved()) Prefs::retryUnsaved();
+    noteWriteFailure();
     std::map<std::string, int> after = app.store().all();
     nlohmann::json changed = nlohmann::json::object();
     for (auto& [k, v] : after) {
@@ -170,13 +183,17 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(stateHash(app)));
     nlohmann::json out = {{"outcome", r.outcome},
                           {"mode", Prefs::getInt(PrefStrings::ModeSelection)},
-                          {"level", Prefs::getInt(PrefStrings::SelectedLevel)},
+                          {"level", levelPlayed},
                           {"gameSeconds", std::round(r.gameSeconds * 100.0) / 100.0},
                           {"kills", r.kills},
                           {"coins", r.coins},
                           {"keysChanged", changed},
                           {"seed", Random::currentSeed()},
                           {"hash", hash}};
+    if (!r.error.empty()) {
+        out["error"] = r.error;
+        out["unsaved"] = Prefs::hasUnsaved();
+    }
     r.json = out.dump();
     return r;
 }

@@ -19,6 +19,8 @@ public:
         double gameSeconds = 0;
         int kills = 0;
         int coins = 0;
+        // Set when a saved key could not be written during the match (the store's reason).
+        std::string error;
         std::string json;
     };
 

@@ -11,12 +11,20 @@
 #include "engine/input/InputBindings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Color.h"
 #include "engine/ui/CanvasRenderer.h"
 
 using namespace engine;
 
+namespace {
+// A store that failed to write (disk full, locked) is tried again this often, in real time.
+constexpr auto kRetryEvery = std::chrono::seconds(3);
+} // namespace
+
 struct WindowHost::Impl {
     Application* app = nullptr;
+    std::chrono::steady_clock::time_point nextRetry{};
     std::unique_ptr<Window> window;
     RenderSystem* render = nullptr;
     CanvasRenderer* canvas = nullptr;
@@ -52,8 +60,10 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
     // defaults on the first run so it can be edited.
     std::string bindingsPath = app.dataDir() + "/bindings.json", bindingsError;
     if (std::filesystem::exists(bindingsPath)) {
-        if (auto b = InputBindings::load(bindingsPath, bindingsError)) InputBindings::current() = *b;
+        std::vector<std::string> warnings;
+        if (auto b = InputBindings::load(bindingsPath, bindingsError, &warnings)) InputBindings::current() = *b;
         else Log::warning(bindingsError + "; using the default controls");
+        for (auto& w : warnings) Log::warning(w);
     } else if (!InputBindings::current().save(bindingsPath, bindingsError)) {
         Log::warning(bindingsError);
     }
@@ -69,6 +79,16 @@ void WindowHost::frame(float dt, bool present) {
     Input::beginFrame();
     impl_->window->pollEvents();
     impl_->app->runtime().frame(dt);
+    if (Prefs::hasUnsaved()) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= impl_->nextRetry) {
+            impl_->nextRetry = now + kRetryEvery;
+            Prefs::retryUnsaved();
+        }
+    }
+    const std::string warning = unsavedWarning();
+    if (!warning.empty())
+        impl_->canvas->drawText(warning, 16, static_cast<float>(impl_->window->height()) - 36, 20, Color(1, 0.82f, 0.2f));
     impl_->canvas->present();
     if (present) impl_->window->swap();
 }
@@ -79,6 +99,12 @@ bool WindowHost::screenshot(const std::string& path) {
     bool ok = impl_->render->screenshot(path);
     impl_->window->swap();
     return ok;
+}
+
+std::string WindowHost::unsavedWarning() {
+    if (!Prefs::hasUnsaved()) return {};
+    const std::string& why = Prefs::lastWriteError();
+    return "Progress not saved: " + (why.empty() ? std::string("the saved keys cannot be written") : why) + " (retrying)";
 }
 
 bool WindowHost::closed() const { return impl_->window->shouldClose(); }

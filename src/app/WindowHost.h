@@ -19,6 +19,9 @@ public:
     // Until the window is closed; real time.
     int runUntilClosed();
     bool closed() const;
+    // The line shown over the game while saved keys are waiting to be written; empty when
+    // everything is saved. The frame loop retries the write every few seconds meanwhile.
+    static std::string unsavedWarning();
 
 private:
     struct Impl;

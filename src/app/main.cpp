@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -45,7 +47,14 @@ const char* kUsage =
     "  --arena A        arena index (Flag and VS)\n"
     "  --autopilot      the player's vehicle is driven by the AI\n"
     "  --limit SECONDS  game-time limit of the match (default 900)\n"
+    "\n"
+    "Exit codes: 0 done; 1 (script) an expectation failed; 2 bad command line or script;\n"
+    "  3 the game could not start (data folder, saved keys, content);\n"
+    "  4 (sim, headless play) the match ran but saved keys could not be written (\"error\" in the JSON)\n"
     "\n";
+
+// The match ran, but its outcome is not (all) on disk.
+constexpr int kExitNotSaved = 4;
 
 struct Cli {
     std::string command = "play";
@@ -64,14 +73,28 @@ bool parseInt(const char* v, int& out) {
     return true;
 }
 
+// Digits only: strtoull alone takes "-1" (and wraps it) and "" (as 0).
+bool parseSeed(const char* v, uint64_t& out) {
+    if (!*v) return false;
+    for (const char* p = v; *p; ++p)
+        if (*p < '0' || *p > '9') return false;
+    errno = 0;
+    unsigned long long n = std::strtoull(v, nullptr, 10);
+    if (errno == ERANGE) return false;
+    out = n;
+    return true;
+}
+
 bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
     int i = 1;
     if (i < argc && argv[i][0] != '-') cli.command = argv[i++];
     for (; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* flag) -> const char* {
-            if (i + 1 >= argc) {
+            // "--mode --autopilot" is a forgotten value, not a mode named "--autopilot".
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
                 error = std::string(flag) + " needs a value";
+                if (i + 1 < argc) error += std::string(", got the option ") + argv[i + 1];
                 return nullptr;
             }
             return argv[++i];
@@ -81,6 +104,10 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return false;
+            if (!*v) {
+                error = "--data-dir needs a folder, got an empty value";
+                return false;
+            }
             cli.options.dataDir = v;
         } else if (a == "--content-dir") {
             const char* v = value("--content-dir");
@@ -93,10 +120,8 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
         } else if (a == "--seed") {
             const char* v = value("--seed");
             if (!v) return false;
-            char* end = nullptr;
-            cli.options.seed = std::strtoull(v, &end, 10);
-            if (*end) {
-                error = std::string("--seed expects a whole number, got '") + v + "'";
+            if (!parseSeed(v, cli.options.seed)) {
+                error = std::string("--seed expects a whole number from 0 to 18446744073709551615, got '") + v + "'";
                 return false;
             }
         } else if (a == "--quiet") {
@@ -125,6 +150,20 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
             return false;
         } else {
             cli.positional.push_back(a);
+        }
+    }
+    // A stray word is a typo or a misplaced command; running without it would surprise.
+    if (cli.command == "play" || cli.command == "script" || cli.command == "sim") {
+        const size_t wanted = cli.command == "script" ? 1 : 0;
+        if (cli.positional.size() < wanted) {
+            error = "script needs a script FILE";
+            return false;
+        }
+        if (cli.positional.size() > wanted) {
+            const std::string& extra = cli.positional[wanted];
+            error = "unexpected argument '" + extra + "' for " + cli.command;
+            if (extra == "play" || extra == "script" || extra == "sim") error += " (the command comes first: derby " + extra + " ...)";
+            return false;
         }
     }
     return true;
@@ -173,8 +212,9 @@ int runHeadlessDemo(const Cli& cli) {
     SimRunner::Options sim = cli.sim;
     sim.autopilot = true;
     std::cerr << "derby: no display; playing a headless demo match with the autopilot\n";
-    std::cout << SimRunner::run(app, sim).json << std::endl;
-    return 0;
+    SimRunner::Result r = SimRunner::run(app, sim);
+    std::cout << r.json << std::endl;
+    return r.error.empty() ? 0 : kExitNotSaved;
 }
 
 } // namespace
@@ -205,7 +245,8 @@ int main(int argc, char** argv) {
             return 3;
         }
         Settings settings;
-        if (!settings.load(app.dataDir(), &error)) std::cerr << "derby: " << error << " (using defaults)\n";
+        if (!settings.load(app.dataDir(), &error))
+            std::cerr << "derby: " << error << " (using defaults; the file is left as it is)\n";
         if (!host.open(app, settings, false, &error)) {
             std::cerr << "derby: " << error << "; starting the headless demo\n";
             return runHeadlessDemo(cli);
@@ -227,6 +268,10 @@ int main(int argc, char** argv) {
         }
         SimRunner::Result r = SimRunner::run(app, cli.sim);
         std::cout << r.json << std::endl;
+        if (!r.error.empty()) {
+            std::cerr << "derby sim: " << r.error << "\n";
+            return kExitNotSaved;
+        }
         return 0;
     }
     std::cerr << "derby: unknown command '" << cli.command << "'\n\n" << kUsage;

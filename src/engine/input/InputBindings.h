@@ -44,9 +44,14 @@ public:
 
     // JSON: {"actions": {"gas": {"keys": [...], "negativeKeys": [...], "buttons": [...],
     // "axis": "righttrigger"}, ...}}. A file's actions replace those of the defaults; the
-    // rest stay. A bad file is refused whole, with the field named in `error`.
-    static std::optional<InputBindings> load(const std::string& path, std::string& error);
-    static std::optional<InputBindings> parse(const std::string& text, std::string& error);
+    // rest stay. Only a file that is not JSON or has no "actions" object is refused whole
+    // (`error` says why). Otherwise each mistake costs only itself and is named in
+    // `warnings`: an unknown action, key or button name, or field is left out; an entry
+    // with nothing usable left keeps the action's default. load() names the file too.
+    static std::optional<InputBindings> load(const std::string& path, std::string& error,
+                                             std::vector<std::string>* warnings = nullptr);
+    static std::optional<InputBindings> parse(const std::string& text, std::string& error,
+                                              std::vector<std::string>* warnings = nullptr);
     std::string toJson() const;
     // Written to a temporary file and renamed, so a crash never leaves half a file.
     bool save(const std::string& path, std::string& error) const;
