@@ -59,14 +59,13 @@ TEST(SimTest, NeverHangsPastItsLimit) {
 }
 
 TEST(SimTest, ReportsTheLevelThatWasPlayedNotTheRawSavedKey) {
-    const std::string dir = (fs::temp_directory_path() / "derby-sim-level").string();
+    support::TempDir tmp;
+    const std::string dir = tmp.file("data");
     std::ifstream in(std::string(DERBY_TEST_DIR) + "/../data/levels/derby.json");
     const size_t levels = nlohmann::json::parse(in)["levels"].size();
     nlohmann::json r = sim("--mode 0 --level 99999 --seed 1 --limit 1", dir);
     fs::remove_all(dir);
-    // The HUD's SelectedLevel holds the level the loader fell back to; until the HUD keeps
-    // that, it still shows the saved key and there is nothing to check here.
-    if (r["level"] == 99999) GTEST_SKIP() << "the HUD does not hold the fallback level yet: " << r.dump();
+    // The HUD's SelectedLevel holds the level the loader fell back to, not the saved key.
     EXPECT_GE(r["level"].get<int>(), 0) << r.dump();
     EXPECT_LT(r["level"].get<int>(), static_cast<int>(levels)) << r.dump();
 }

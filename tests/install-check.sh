@@ -55,8 +55,6 @@ if [ "$mode" = layout ]; then
 fi
 
 if [ "$mode" = own-data ]; then
-  # Needs the data folder found relative to the executable; that arrives with --content-dir.
-  "$derby" --help | grep -q -- --content-dir || { echo "this build does not look for data next to the executable yet; skipped"; exit 77; }
   mkdir -p "$work/elsewhere"
   # A refused file in the installed data must be the one reported: then that is what was read.
   echo '{ not json' >"$usr/share/derby/data/vehicles.json"
