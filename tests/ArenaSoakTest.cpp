@@ -11,17 +11,15 @@
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/state/Constant.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-class ArenaSoakTest : public ::testing::TestWithParam<int> {};
+class ArenaSoakTest : public support::GameSceneTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ArenaSoakTest, EightVehiclesForFiveMinutes) {
-    Prefs::resetForTests();
-    Constant::reset();
-    Log::setStderrEnabled(false);
     Runtime rt;
     Random::seed(static_cast<uint64_t>(GetParam()) + 11);
     const int arenaIndex = GetParam();
@@ -53,7 +51,6 @@ TEST_P(ArenaSoakTest, EightVehiclesForFiveMinutes) {
     for (size_t i = 0; i < cars.size(); ++i)
         EXPECT_LE(tracks[i].worstStill, 10.0) << "arena " << arenaIndex << " car " << i << " stood still too long";
     RecordProperty("lowestY", std::to_string(lowest));
-    Log::setStderrEnabled(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryArena, ArenaSoakTest, ::testing::Values(0, 1, 2),

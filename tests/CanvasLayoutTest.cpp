@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/state/Constant.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
@@ -57,17 +58,15 @@ Button& button(const std::string& name, Transform* parent, Vector2 pos, Vector2 
     return b;
 }
 
-class CanvasLayoutTest : public ::testing::Test {
+class CanvasLayoutTest : public support::GameSceneTest {
 protected:
     void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
-        Log::setStderrEnabled(false);
+        GameSceneTest::SetUp();
         Input::reset();
     }
     void TearDown() override {
         Input::reset();
-        Log::setStderrEnabled(true);
+        GameSceneTest::TearDown();
     }
     std::unique_ptr<Runtime> rt = std::make_unique<Runtime>();
 };

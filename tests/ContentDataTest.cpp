@@ -5,8 +5,6 @@
 #include <fstream>
 #include <set>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <functional>
 
@@ -15,6 +13,7 @@
 #include "content/JsonReader.h"
 #include "content/LevelData.h"
 #include "content/VehicleData.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -60,13 +59,7 @@ TEST(ContentDataTest, FifteenGarageVehiclesDifferInEveryRespect) {
 // A temporary copy of the game's content folder that a case may spoil.
 class ContentCopy {
 public:
-    ContentCopy() {
-        static int n = 0;
-        dir_ = fs::temp_directory_path() / ("derby-content-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(dir_);
-        fs::copy(DERBY_DATA_DIR, dir_, fs::copy_options::recursive);
-    }
-    ~ContentCopy() { fs::remove_all(dir_); }
+    ContentCopy() { fs::copy(DERBY_DATA_DIR, dir_, fs::copy_options::recursive); }
     std::string dir() const { return dir_.string(); }
     std::string path(const std::string& file) const { return (dir_ / file).string(); }
     nlohmann::json read(const std::string& file) const { return JsonReader::parseFile(path(file)); }
@@ -78,7 +71,8 @@ public:
     }
 
 private:
-    fs::path dir_;
+    support::TempDir tmp_;
+    fs::path dir_ = tmp_.path / "content";
 };
 
 nlohmann::json points(size_t n, float radius) {

@@ -14,25 +14,12 @@
 #include <string>
 
 #include "content/ContentDir.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using support::TempDir;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        static int n = 0;
-        path_ = fs::temp_directory_path() / ("derby-contentdir-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    fs::path operator/(const std::string& p) const { return path_ / p; }
-
-private:
-    fs::path path_;
-};
 
 std::string sourceData() { return fs::path(DERBY_DATA_DIR).lexically_normal().string(); }
 
@@ -54,8 +41,8 @@ struct Outcome {
 };
 
 // Runs a shell command line with stdout and stderr kept apart.
-Outcome run(const std::string& cmd, const TempFolder& tmp) {
-    const fs::path out = tmp / "stdout", err = tmp / "stderr";
+Outcome run(const std::string& cmd, const TempDir& tmp) {
+    const fs::path out = tmp.path / "stdout", err = tmp.path / "stderr";
     int status = std::system((cmd + " >" + out.string() + " 2>" + err.string()).c_str());
     Outcome r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -78,13 +65,13 @@ TEST(ContentDirTest, TheInstalledFolderIsFoundFromTheExecutable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder tmp;
-        const fs::path share = tmp / "prefix/share/derby/data", beside = tmp / "prefix/bin/data";
+        TempDir tmp;
+        const fs::path share = tmp.path / "prefix/share/derby/data", beside = tmp.path / "prefix/bin/data";
         if (c.share) copyContent(share);
         if (c.beside) copyContent(beside);
         // The executable need not exist: only its folder counts.
         std::string error;
-        std::string dir = ContentDir::resolve("", (tmp / "prefix/bin/derby").string(), &error);
+        std::string dir = ContentDir::resolve("", (tmp.path / "prefix/bin/derby").string(), &error);
         const std::string expected = std::string(c.expected) == "share"    ? share.string()
                                      : std::string(c.expected) == "beside" ? beside.string()
                                                                            : sourceData();
@@ -93,20 +80,20 @@ TEST(ContentDirTest, TheInstalledFolderIsFoundFromTheExecutable) {
 }
 
 TEST(ContentDirTest, AGivenFolderMustHoldTheContent) {
-    TempFolder tmp;
-    copyContent(tmp / "good");
-    copyContent(tmp / "partial");
-    fs::remove(tmp / "partial/levels/vs.json");
-    std::ofstream(tmp / "file") << "x";
+    TempDir tmp;
+    copyContent(tmp.path / "good");
+    copyContent(tmp.path / "partial");
+    fs::remove(tmp.path / "partial/levels/vs.json");
+    std::ofstream(tmp.path / "file") << "x";
     struct Case {
         std::string dir;
         std::string error; // empty: accepted
     };
     const Case cases[] = {
-        {(tmp / "good").string(), ""},
-        {(tmp / "partial").string(), "content folder \"" + (tmp / "partial").string() + "\" has no levels/vs.json"},
-        {(tmp / "missing").string(), "content folder \"" + (tmp / "missing").string() + "\" does not exist"},
-        {(tmp / "file").string(), "content folder \"" + (tmp / "file").string() + "\" is not a folder"},
+        {(tmp.path / "good").string(), ""},
+        {(tmp.path / "partial").string(), "content folder \"" + (tmp.path / "partial").string() + "\" has no levels/vs.json"},
+        {(tmp.path / "missing").string(), "content folder \"" + (tmp.path / "missing").string() + "\" does not exist"},
+        {(tmp.path / "file").string(), "content folder \"" + (tmp.path / "file").string() + "\" is not a folder"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -124,16 +111,16 @@ TEST(ContentDirTest, AGivenFolderMustHoldTheContent) {
 // Every command reads the content first: a refused file exits 3 with its message before the
 // data folder is made, and never aborts.
 TEST(ContentDirTest, BadContentEndsEveryCommandWithExit3) {
-    TempFolder tmp;
-    const fs::path content = tmp / "bad";
+    TempDir tmp;
+    const fs::path content = tmp.path / "bad";
     copyContent(content);
     nlohmann::json levels = nlohmann::json::parse(slurp(content / "levels/derby.json"));
     levels["levels"][3]["opponents"][0]["position"] = {1e39, 0};
     std::ofstream(content / "levels/derby.json") << levels.dump();
-    std::ofstream(tmp / "one.derby") << "start\nframes 1\n";
+    std::ofstream(tmp.path / "one.derby") << "start\nframes 1\n";
     const std::string bin = DERBY_BINARY;
-    const std::string common = " --content-dir " + content.string() + " --data-dir " + (tmp / "data").string();
-    for (const std::string& cmd : {bin + " sim --mode 0 --level 3" + common, bin + " script " + (tmp / "one.derby").string() + common,
+    const std::string common = " --content-dir " + content.string() + " --data-dir " + (tmp.path / "data").string();
+    for (const std::string& cmd : {bin + " sim --mode 0 --level 3" + common, bin + " script " + (tmp.path / "one.derby").string() + common,
                                    bin + " play --headless" + common}) {
         SCOPED_TRACE(cmd);
         Outcome r = run(cmd, tmp);
@@ -142,7 +129,7 @@ TEST(ContentDirTest, BadContentEndsEveryCommandWithExit3) {
                              ": field \"levels[3].opponents[0].position\": expected [a, b] of numbers from -10000 to 10000\n");
         EXPECT_EQ(r.err.find("terminate called"), std::string::npos);
         EXPECT_EQ(r.out, "");
-        EXPECT_FALSE(fs::exists(tmp / "data")) << "nothing is written before the content is checked";
+        EXPECT_FALSE(fs::exists(tmp.path / "data")) << "nothing is written before the content is checked";
     }
     Outcome r = run(bin + " sim --content-dir ''", tmp);
     EXPECT_EQ(r.code, 2);
@@ -150,36 +137,36 @@ TEST(ContentDirTest, BadContentEndsEveryCommandWithExit3) {
 }
 
 TEST(ContentDirTest, ACopyGivenWithContentDirIsWhatTheMatchIsBuiltFrom) {
-    TempFolder tmp;
-    copyContent(tmp / "copy");
+    TempDir tmp;
+    copyContent(tmp.path / "copy");
     const std::string bin = DERBY_BINARY;
     const std::string match = " sim --quiet --mode 0 --level 0 --autopilot --limit 5";
     auto result = [&](const std::string& contentArg, const std::string& data) {
-        Outcome r = run(bin + match + contentArg + " --data-dir " + (tmp / data).string(), tmp);
+        Outcome r = run(bin + match + contentArg + " --data-dir " + (tmp.path / data).string(), tmp);
         EXPECT_EQ(r.code, 0) << r.err;
         return r.code == 0 ? nlohmann::json::parse(r.out) : nlohmann::json();
     };
     nlohmann::json source = result("", "d1");
-    nlohmann::json copy = result(" --content-dir " + (tmp / "copy").string(), "d2");
+    nlohmann::json copy = result(" --content-dir " + (tmp.path / "copy").string(), "d2");
     EXPECT_EQ(copy.dump(), source.dump()) << "the same content plays the same match";
 
     // A valid change in the copy shows in the match: the copy, not the source tree, was read.
-    nlohmann::json vehicles = nlohmann::json::parse(slurp(tmp / "copy/vehicles.json"));
+    nlohmann::json vehicles = nlohmann::json::parse(slurp(tmp.path / "copy/vehicles.json"));
     vehicles["garage"][0]["engineForce"] = 20000;
-    std::ofstream(tmp / "copy/vehicles.json") << vehicles.dump();
-    nlohmann::json changed = result(" --content-dir " + (tmp / "copy").string(), "d3");
+    std::ofstream(tmp.path / "copy/vehicles.json") << vehicles.dump();
+    nlohmann::json changed = result(" --content-dir " + (tmp.path / "copy").string(), "d3");
     EXPECT_NE(changed.value("hash", ""), source.value("hash", ""));
 }
 
 // A build copied elsewhere with its data laid out as an install finds that data, not the
 // source tree: a spoiled copy is what it complains about.
 TEST(ContentDirTest, AMovedBuildReadsTheDataBesideIt) {
-    TempFolder tmp;
-    const fs::path bin = tmp / "prefix/bin/derby", share = tmp / "prefix/share/derby/data";
+    TempDir tmp;
+    const fs::path bin = tmp.path / "prefix/bin/derby", share = tmp.path / "prefix/share/derby/data";
     fs::create_directories(bin.parent_path());
     fs::copy_file(DERBY_BINARY, bin);
     copyContent(share);
-    const std::string data = " --data-dir " + (tmp / "data").string();
+    const std::string data = " --data-dir " + (tmp.path / "data").string();
     Outcome good = run(bin.string() + " sim --quiet --mode 0 --level 0 --limit 2" + data, tmp);
     EXPECT_EQ(good.code, 0) << good.err;
     nlohmann::json result = nlohmann::json::parse(good.out, nullptr, false);

@@ -12,6 +12,7 @@
 
 #include "app/ScriptRunner.h"
 #include "engine/store/KeyStore.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -37,18 +38,12 @@ ProcResult runDerby(const std::string& args, const std::string& prefix = "") {
 
 class FrontDoorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/derby-front-XXXXXX";
-        dir = mkdtemp(tmpl);
-        data = dir + "/data";
-    }
-    void TearDown() override { fs::remove_all(dir); }
     std::string script(const std::string& text) {
-        std::string path = dir + "/s.derby";
-        std::ofstream(path) << text;
-        return path;
+        tmp.write("s.derby", text);
+        return tmp.file("s.derby");
     }
-    std::string dir, data;
+    support::TempDir tmp;
+    const std::string dir = tmp.dir(), data = tmp.file("data");
 };
 
 TEST_F(FrontDoorTest, HelpListsEveryWayInAndEveryScriptCommand) {

@@ -18,6 +18,7 @@
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/PlayerDriver.h"
+#include "support/GameSceneTest.h"
 
 using namespace engine;
 
@@ -34,18 +35,16 @@ public:
     }
 };
 
-class HudInputTest : public ::testing::Test {
+class HudInputTest : public support::GameSceneTest {
 protected:
     void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
+        GameSceneTest::SetUp();
         Input::reset();
-        Log::setStderrEnabled(false);
     }
     void TearDown() override {
         Input::reset();
         Time::setTimeScale(1);
-        Log::setStderrEnabled(true);
+        GameSceneTest::TearDown();
     }
 
     void fresh() {

@@ -16,6 +16,7 @@
 #include "game/match/GamePlayHud.h"
 #include "game/vehicles/PlayerDriver.h"
 #include "support/OperationRecorder.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -46,10 +47,6 @@ public:
         };
     }
 };
-
-std::string tempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("derby-input-" + std::to_string(::getpid()) + "-" + name)).string();
-}
 
 } // namespace
 
@@ -129,11 +126,11 @@ TEST_F(InputTest, BindingsSurviveASaveAndLoad) {
     b.set("gun", {{"g", "return"}, {}, {GamepadButton::RightShoulder}, std::nullopt});
     b.set("lookback", {{"l"}, {"j"}, {}, GamepadAxis::RightX});
     b.set("respawn", {{}, {}, {}, std::nullopt}); // unbound on purpose
-    const std::string path = tempPath("roundtrip.json");
+    support::TempDir tmp;
+    const std::string path = tmp.file("roundtrip.json");
     std::string error;
     ASSERT_TRUE(b.save(path, error)) << error;
     const auto loaded = InputBindings::load(path, error);
-    std::remove(path.c_str());
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(*loaded, b);
     EXPECT_EQ(loaded->toJson(), b.toJson());
@@ -157,7 +154,8 @@ TEST_F(InputTest, OnlyAFileWithoutActionsIsRefusedWhole) {
         EXPECT_FALSE(InputBindings::parse(c.text, error)) << c.text;
         EXPECT_NE(error.find(c.field), std::string::npos) << c.text << " -> " << error;
     }
-    const std::string path = tempPath("missing.json");
+    support::TempDir tmp;
+    const std::string path = tmp.file("missing.json");
     std::string error;
     EXPECT_FALSE(InputBindings::load(path, error));
     EXPECT_NE(error.find("cannot open"), std::string::npos);
@@ -207,10 +205,10 @@ TEST_F(InputTest, EachBindingsMistakeIsNamedAndCostsOnlyItself) {
     ASSERT_TRUE(InputBindings::parse(R"({"actions": {"boost": {"keys": ["Left Shift", "keypad 0", "/", "é"]}}})", error,
                                      &warnings));
     EXPECT_TRUE(warnings.empty()) << warnings[0];
-    const std::string path = tempPath("bad.json");
+    support::TempDir tmp;
+    const std::string path = tmp.file("bad.json");
     std::ofstream(path) << R"({"actions": {"gas": {"axis": 1}, "boost": {"keys": ["x"]}}})";
     auto loaded = InputBindings::load(path, error, &warnings);
-    std::remove(path.c_str());
     ASSERT_TRUE(loaded) << error;
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].rfind(path + ": actions.gas.axis", 0), 0u) << warnings[0];

@@ -6,6 +6,8 @@
 #include "engine/store/KeyStore.h"
 #include "engine/store/Prefs.h"
 #include "support/FaultyVfs.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -30,22 +32,10 @@ using engine::LogLevel;
 using engine::Prefs;
 namespace fs = std::filesystem;
 using Op = FaultyVfs::Op;
+using support::LogCapture;
+using support::TempDir;
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/keystore-fault-XXXXXX";
-        char* made = ::mkdtemp(tmpl);
-        EXPECT_NE(made, nullptr);
-        path = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-};
 
 // A small tmpfs on a fresh folder; mounted() is false where the test may not mount.
 struct SmallTmpfs {
@@ -90,21 +80,6 @@ std::vector<std::string> damagedFilesIn(const std::string& dir) {
             found.push_back(entry.path().string());
     return found;
 }
-
-struct LogCapture {
-    std::vector<std::pair<LogLevel, std::string>> lines;
-    int id;
-    LogCapture() {
-        id = Log::addSink([this](LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
-    }
-    ~LogCapture() { Log::removeSink(id); }
-    std::vector<std::string> errors() const {
-        std::vector<std::string> out;
-        for (auto& [level, line] : lines)
-            if (level == LogLevel::Error) out.push_back(line);
-        return out;
-    }
-};
 
 // The table as another program sees it, without our store's lock or cache.
 std::map<std::string, int> readRaw(const std::string& path) {
@@ -234,7 +209,7 @@ TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
                                                     : row.start == Start::Legacy ? " on an unversioned store"
                                                                                  : " on an intact store"));
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         if (row.start == Start::Intact) makeStore(path);
         if (row.start == Start::Legacy) makeLegacyStore(path);
         const std::string before = readFile(path);
@@ -263,7 +238,7 @@ TEST(KeyStoreFaultTest, AnErrorOpeningIsNotDamage) {
             EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
             EXPECT_TRUE(contains(error, row.reason)) << error;
         }
-        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        EXPECT_TRUE(damagedFilesIn(dir.dir()).empty());
         EXPECT_TRUE(readFile(path) == before) << "bytes changed";
 
         // Nothing was lost: with the fault gone the same files open with the same keys.
@@ -294,7 +269,7 @@ TEST(KeyStoreFaultTest, AFailedWriteIsKeptReportedOnceAndSavedOnRetry) {
     for (const auto& row : rows) {
         SCOPED_TRACE(faultName(row.op, row.code));
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeStore(path);
         std::string error;
         auto store = KeyStore::open(path, &error, FaultyVfs::kName);
@@ -325,7 +300,7 @@ TEST(KeyStoreFaultTest, AFailedWriteIsKeptReportedOnceAndSavedOnRetry) {
         }
         EXPECT_EQ(log.errors().size(), 1u) << "one line when saving starts failing, not one per try";
         EXPECT_TRUE(readFile(path) == mainBefore) << "bytes changed";
-        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        EXPECT_TRUE(damagedFilesIn(dir.dir()).empty());
 
         EXPECT_TRUE(store->retryUnsaved());
         EXPECT_FALSE(store->hasUnsaved());
@@ -354,8 +329,8 @@ bool fillUp(const std::string& file) {
 TEST(KeyStoreFaultTest, FullDiskLeavesTheStoreAndSavesOnceThereIsRoom) {
     SmallTmpfs disk;
     if (!disk.isMounted) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error << "); needs root";
-    const std::string path = DataDir::storePath(disk.dir.path);
-    const std::string filler = disk.dir.path + "/filler";
+    const std::string path = DataDir::storePath(disk.dir.dir());
+    const std::string filler = disk.dir.dir() + "/filler";
     makeStore(path);
     const std::string before = readFile(path);
 
@@ -365,7 +340,7 @@ TEST(KeyStoreFaultTest, FullDiskLeavesTheStoreAndSavesOnceThereIsRoom) {
     EXPECT_EQ(KeyStore::open(path, &error), nullptr);
     EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
     EXPECT_TRUE(contains(error, "No space left on device") || contains(error, "disk is full")) << error;
-    EXPECT_TRUE(damagedFilesIn(disk.dir.path).empty());
+    EXPECT_TRUE(damagedFilesIn(disk.dir.dir()).empty());
     EXPECT_TRUE(readFile(path) == before) << "bytes changed";
     fs::remove(filler);
 
@@ -402,7 +377,7 @@ TEST(KeyStoreFaultTest, ACompanionThatIsAFolderIsReportedNotMovedAside) {
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         SCOPED_TRACE(companion);
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeStore(path);
         const std::string before = readFile(path);
         fs::create_directory(path + companion);
@@ -412,7 +387,7 @@ TEST(KeyStoreFaultTest, ACompanionThatIsAFolderIsReportedNotMovedAside) {
         EXPECT_EQ(store, nullptr);
         EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
         EXPECT_TRUE(contains(error, path + companion + " is not a regular file")) << error;
-        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        EXPECT_TRUE(damagedFilesIn(dir.dir()).empty());
         EXPECT_TRUE(readFile(path) == before) << "bytes changed";
         EXPECT_TRUE(fs::is_directory(path + companion));
 
@@ -428,7 +403,7 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
     {
         SCOPED_TRACE("file opens read-only");
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeStore(path);
         const std::string before = readFile(path);
         std::string error;
@@ -441,7 +416,7 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
         EXPECT_EQ(error, "Could not open saved keys at " + path +
                              ": the file can only be opened read-only (check the rights on it and on its folder)");
         EXPECT_TRUE(readFile(path) == before) << "bytes changed";
-        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        EXPECT_TRUE(damagedFilesIn(dir.dir()).empty());
     }
 
     // Rights do not bind root, so as root the open runs in a child that is "nobody".
@@ -450,12 +425,12 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
     for (bool folder : {false, true}) {
         SCOPED_TRACE(folder ? "folder 0555" : "file 0444");
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeStore(path);
         const std::string before = readFile(path);
         if (root) {
             ASSERT_EQ(::chown(dir.path.c_str(), nobody, nobody), 0);
-            for (auto& entry : fs::directory_iterator(dir.path))
+            for (auto& entry : fs::directory_iterator(dir.dir()))
                 ASSERT_EQ(::chown(entry.path().c_str(), nobody, nobody), 0);
         }
         ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0555 : 0444);
@@ -467,20 +442,19 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
         }
         EXPECT_EQ(error.rfind("Could not open saved keys at " + path + ": ", 0), 0u) << error;
         if (folder) {
-            EXPECT_TRUE(contains(error, "the folder " + dir.path + " is not writable")) << error;
+            EXPECT_TRUE(contains(error, "the folder " + dir.dir() + " is not writable")) << error;
         } else {
             EXPECT_TRUE(contains(error, "can only be opened read-only")) << error;
         }
-        ::chmod(folder ? dir.path.c_str() : path.c_str(), folder ? 0700 : 0600);
         EXPECT_TRUE(readFile(path) == before) << "bytes changed";
-        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
+        EXPECT_TRUE(damagedFilesIn(dir.dir()).empty());
     }
     if (!root) return;
 
     SCOPED_TRACE("read-only filesystem");
     SmallTmpfs disk;
     if (!disk.isMounted) GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error << ")";
-    const std::string path = DataDir::storePath(disk.dir.path);
+    const std::string path = DataDir::storePath(disk.dir.dir());
     makeStore(path);
     const std::string before = readFile(path);
     ASSERT_TRUE(disk.remountReadOnly()) << std::strerror(errno);
@@ -489,12 +463,12 @@ TEST(KeyStoreFaultTest, AStoreThatCanOnlyBeReadIsRefusedAtOpen) {
     EXPECT_TRUE(contains(error, path)) << error;
     EXPECT_TRUE(contains(error, "Read-only file system") || contains(error, "read-only")) << error;
     EXPECT_TRUE(readFile(path) == before) << "bytes changed";
-    EXPECT_TRUE(damagedFilesIn(disk.dir.path).empty());
+    EXPECT_TRUE(damagedFilesIn(disk.dir.dir()).empty());
 }
 
 TEST(KeyStoreFaultTest, ALockHeldByAnotherProgramFailsTheWriteUntilReleased) {
     TempDir dir;
-    const std::string path = DataDir::storePath(dir.path);
+    const std::string path = DataDir::storePath(dir.dir());
     makeStore(path);
     std::string error;
     auto store = KeyStore::open(path, &error);
@@ -543,14 +517,14 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
     {
         SCOPED_TRACE("new store");
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeStore(path);
         EXPECT_EQ(rawUserVersion(path), KeyStore::kFormatVersion);
     }
     {
         SCOPED_TRACE("store from a build without a version");
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeLegacyStore(path);
         ASSERT_EQ(rawUserVersion(path), 0);
         std::string error;
@@ -568,7 +542,7 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
                      : kind == Newer::Unparseable ? "newer store this game cannot even parse"
                                                   : "newer store with its last changes still in the -wal");
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeStore(path);
         const int newer = KeyStore::kFormatVersion + 1;
         const std::string stamp = "PRAGMA user_version=" + std::to_string(newer) + ";";
@@ -589,7 +563,7 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
         if (kind == Newer::Unparseable)
             rawExec(path, "PRAGMA writable_schema=ON;"
                           "INSERT INTO sqlite_schema VALUES('table','later','later',0,'CREATE TABLE later(x) FUTURE');");
-        const auto before = snapshot(dir.path);
+        const auto before = snapshot(dir.dir());
 
         std::string error;
         EXPECT_EQ(KeyStore::open(path, &error), nullptr);
@@ -597,8 +571,8 @@ TEST(KeyStoreFaultTest, FormatVersionIsStampedAndANewerFileIsRefusedUntouched) {
                              std::to_string(newer) + "; this game reads up to " +
                              std::to_string(KeyStore::kFormatVersion) + "); left untouched");
         EXPECT_TRUE(readFile(path) == before.at("keys.sqlite")) << "bytes changed";
-        EXPECT_TRUE(damagedFilesIn(dir.path).empty());
-        for (auto& [name, bytes] : snapshot(dir.path)) {
+        EXPECT_TRUE(damagedFilesIn(dir.dir()).empty());
+        for (auto& [name, bytes] : snapshot(dir.dir())) {
             // The -shm is SQLite's index of the -wal, rebuilt by every reader; new ones are empty.
             if (!before.count(name) || name == "keys.sqlite-shm") continue;
             EXPECT_TRUE(bytes == before.at(name)) << name << " changed";
@@ -623,7 +597,7 @@ TEST(KeyStoreFaultTest, SetManyIsAllOrNothingWhenTheCommitFails) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir dir;
-        const std::string path = DataDir::storePath(dir.path);
+        const std::string path = DataDir::storePath(dir.dir());
         makeStore(path);
         std::string error;
         auto store = KeyStore::open(path, &error, FaultyVfs::kName);
@@ -656,7 +630,7 @@ TEST(KeyStoreFaultTest, SetManyIsAllOrNothingWhenTheCommitFails) {
 
 TEST(KeyStoreFaultTest, SetManyWithAKeyTwiceKeepsTheLastValueOnDiskToo) {
     TempDir dir;
-    const std::string path = DataDir::storePath(dir.path);
+    const std::string path = DataDir::storePath(dir.dir());
     makeStore(path);
     std::string error;
     auto store = KeyStore::open(path, &error);
@@ -672,7 +646,7 @@ TEST(KeyStoreFaultTest, SetManyWithAKeyTwiceKeepsTheLastValueOnDiskToo) {
 TEST(KeyStoreFaultTest, PrefsPassesFailuresThrough) {
     FaultyVfs::install();
     TempDir dir;
-    const std::string path = DataDir::storePath(dir.path);
+    const std::string path = DataDir::storePath(dir.dir());
     std::string error;
     auto store = KeyStore::open(path, &error, FaultyVfs::kName);
     ASSERT_NE(store, nullptr) << error;

@@ -23,6 +23,8 @@
 #include "game/state/Constant.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
+#include "support/GameSceneTest.h"
+#include "support/LogCapture.h"
 
 using namespace engine;
 
@@ -32,24 +34,11 @@ struct Keys {
     int mode = 0, env = 0, level = 0, bus = 0, players = 0;
 };
 
-class LevelLoaderTest : public ::testing::Test {
+class LevelLoaderTest : public support::GameSceneTest {
 protected:
-    void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
-        Log::setStderrEnabled(false);
-        sink = Log::addSink([this](LogLevel l, const std::string& s) {
-            if (l == LogLevel::Warning) warnings.push_back(s);
-        });
-    }
-    void TearDown() override {
-        Log::removeSink(sink);
-        Log::setStderrEnabled(true);
-    }
-
     // A fresh gameplay scene for the keys, run to just after the loader's start.
     void play(const Keys& k) {
-        warnings.clear();
+        log.lines.clear();
         rt.reset();
         rt = std::make_unique<Runtime>();
         rt->addSystem<PhysicsWorld>();
@@ -74,8 +63,9 @@ protected:
 
     std::unique_ptr<Runtime> rt;
     LevelLoader* loader = nullptr;
-    std::vector<std::string> warnings;
-    int sink = 0;
+    std::vector<std::string> warnings() const { return log.warnings(); }
+
+    support::LogCapture log;
 };
 
 const std::string& garageName(int i) { return VehicleData::builtIn().garage[static_cast<size_t>(i)].name; }
@@ -113,7 +103,7 @@ TEST_F(LevelLoaderTest, EachModeBuildsItsMatchFromTheKeys) {
         EXPECT_EQ(playerName(), garageName(c.keys.bus));
         EXPECT_EQ(enemies(), c.enemies);
         EXPECT_EQ(Prefs::getInt("SkipButton"), c.skipButton);
-        EXPECT_TRUE(warnings.empty()) << warnings.front();
+        EXPECT_TRUE(warnings().empty()) << warnings().front();
         GameObject* player = rt->findWithTag("Player");
         ASSERT_NE(player, nullptr);
         Vector3 spawn = loader->playerposition->transform().position();
@@ -176,8 +166,8 @@ TEST_F(LevelLoaderTest, SavedIndicesOutOfRangeFallBackWithAWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
         play(c.keys);
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_EQ(warnings[0], c.warning);
+        ASSERT_EQ(warnings().size(), 1u);
+        EXPECT_EQ(warnings()[0], c.warning);
         EXPECT_EQ(arenaName(), c.arena);
         EXPECT_EQ(levelName(), c.level);
         EXPECT_EQ(playerName(), garageName(c.bus));
@@ -232,7 +222,7 @@ TEST_F(LevelLoaderTest, ExtremeFlagKeysGiveASaneMatch) {
         ASSERT_NE(hud, nullptr);
         EXPECT_EQ(hud->state.PlayerCount, c.hudPlayers);
         EXPECT_EQ(hud->state.matchTime, c.time);
-        EXPECT_EQ(warnings.size(), c.warned);
+        EXPECT_EQ(warnings().size(), c.warned);
         EXPECT_TRUE(hud->state.gameTimeStart);
         if (c.time > 1) {
             rt->advance(3);

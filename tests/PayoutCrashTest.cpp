@@ -26,23 +26,13 @@
 #include "game/match/LevelRewards.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/HealthScript.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 using namespace engine;
+using support::TempDir;
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/derby-payout-XXXXXX";
-        char* made = ::mkdtemp(tmpl);
-        path = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-    }
-};
 
 // The saved values before the match and those the win must leave.
 struct Saved {
@@ -129,7 +119,7 @@ TEST(PayoutCrashTest, AKillAtAnyFrameOfThePayoutLeavesAllOrNothingAndTheWinIsSav
         SCOPED_TRACE("killed " + std::to_string(k) + " frames after the win");
         TempDir dir;
         ASSERT_FALSE(dir.path.empty());
-        const std::string file = dir.path + "/keys.sqlite";
+        const std::string file = dir.file("keys.sqlite");
         ASSERT_NO_FATAL_FAILURE(saveBefore(file));
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -149,13 +139,10 @@ TEST(PayoutCrashTest, AKillAtAnyFrameOfThePayoutLeavesAllOrNothingAndTheWinIsSav
 
 TEST(PayoutCrashTest, AWinThatCannotBeSavedIsLoggedKeptAndSavedOnRetry) {
     TempDir dir;
-    const std::string file = dir.path + "/keys.sqlite";
+    const std::string file = dir.file("keys.sqlite");
     ASSERT_NO_FATAL_FAILURE(saveBefore(file));
-    std::vector<std::string> errors;
+    support::LogCapture log;
     Log::setStderrEnabled(false);
-    const int sink = Log::addSink([&](LogLevel l, const std::string& line) {
-        if (l == LogLevel::Error) errors.push_back(line);
-    });
     {
         std::string error;
         auto store = KeyStore::open(file, &error);
@@ -174,6 +161,7 @@ TEST(PayoutCrashTest, AWinThatCannotBeSavedIsLoggedKeptAndSavedOnRetry) {
         ASSERT_TRUE(hud->matchEnded);
         EXPECT_FALSE(hud->outcome.saved);
         EXPECT_TRUE(Prefs::hasUnsaved());
+        const std::vector<std::string> errors = log.errors();
         ASSERT_FALSE(errors.empty());
         EXPECT_NE(errors.back().find("the win could not be saved"), std::string::npos) << errors.back();
         EXPECT_EQ(Prefs::getInt("Coins"), kAfterWin.coins) << "kept in memory for the retry";
@@ -196,7 +184,6 @@ TEST(PayoutCrashTest, AWinThatCannotBeSavedIsLoggedKeptAndSavedOnRetry) {
         EXPECT_TRUE(Prefs::retryUnsaved());
         Prefs::use(nullptr);
     }
-    Log::removeSink(sink);
     Log::setStderrEnabled(true);
     EXPECT_TRUE(read(file) == kAfterWin);
 }

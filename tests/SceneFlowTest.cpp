@@ -1,5 +1,6 @@
 // Scene flow: start-up state, the moves between scenes, the back stack and the menu handler.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,8 @@
 #include "game/state/Constant.h"
 #include "game/state/MainMenuHandler.h"
 #include "game/state/SceneFlow.h"
+#include "support/GameSceneTest.h"
+#include "support/LogCapture.h"
 #include "support/OperationRecorder.h"
 
 using namespace engine;
@@ -44,26 +47,25 @@ struct Host : Component {
     DERBY_COMPONENT(Host)
 };
 
-class SceneFlowTest : public ::testing::Test {
+class SceneFlowTest : public support::GameSceneTest {
 protected:
     void SetUp() override {
-        Prefs::resetForTests();
-        Constant::reset();
+        GameSceneTest::SetUp();
         BackStack::Clear();
-        Log::setStderrEnabled(false);
-        sink = Log::addSink([this](LogLevel, const std::string& s) {
-            if (s.rfind("Scene loaded: ", 0) == 0) loads.push_back(s.substr(14));
-            lines.push_back(s);
-        });
         SceneCatalog::registerAll(rt);
     }
-    void TearDown() override {
-        Log::removeSink(sink);
-        Log::setStderrEnabled(true);
+    // The scenes loaded since the log was last cleared, in order.
+    std::vector<std::string> loads() const {
+        std::vector<std::string> out;
+        for (const support::LogCapture::Line& l : log.lines)
+            if (l.text.rfind("Scene loaded: ", 0) == 0) out.push_back(l.text.substr(14));
+        return out;
+    }
+    bool logged(const std::string& text) const {
+        return std::any_of(log.lines.begin(), log.lines.end(), [&](const auto& l) { return l.text == text; });
     }
     Runtime rt;
-    int sink = 0;
-    std::vector<std::string> loads, lines;
+    support::LogCapture log;
 };
 
 TEST_F(SceneFlowTest, FirstStartSetsLevelAndReachesMenuAfterATenthOfASecond) {
@@ -88,23 +90,23 @@ TEST_F(SceneFlowTest, FirstStartSetsLevelAndReachesMenuAfterATenthOfASecond) {
 TEST_F(SceneFlowTest, RestartPassesThroughLoadingNextAndHomeDoNot) {
     rt.loadSceneNow("GamePlayNew");
     Prefs::setInt("selected_level", 7);
-    loads.clear();
+    log.lines.clear();
     SceneFlow::OnRestartPressed();
     rt.runFrames(3);
-    EXPECT_EQ(loads, (std::vector<std::string>{"Loading", "GamePlayNew"}));
+    EXPECT_EQ(loads(), (std::vector<std::string>{"Loading", "GamePlayNew"}));
     EXPECT_EQ(Constant::Selected_Level, 7);
 
-    loads.clear();
+    log.lines.clear();
     SceneFlow::OnNextPressed(4);
     rt.runFrames(3);
-    EXPECT_EQ(loads, (std::vector<std::string>{"GamePlayNew"}));
+    EXPECT_EQ(loads(), (std::vector<std::string>{"GamePlayNew"}));
     EXPECT_EQ(Prefs::getInt("SelectedLevel"), 4);
     EXPECT_TRUE(Constant::Isnext);
 
-    loads.clear();
+    log.lines.clear();
     SceneFlow::OnHomePressed();
     rt.runFrames(3);
-    EXPECT_EQ(loads, (std::vector<std::string>{"MainMenu"}));
+    EXPECT_EQ(loads(), (std::vector<std::string>{"MainMenu"}));
     EXPECT_TRUE(Constant::Isnext) << "Home after Next keeps it, so the menu opens at the modes";
 }
 
@@ -145,7 +147,7 @@ TEST_F(SceneFlowTest, AFailingAnalyticsCallIsLoggedAndTheMoveGoesOn) {
     GameObject::create("h").addComponent<Host>().startRoutine(SceneFlow::WaitForGamePlay());
     rt.advance(5.1);
     EXPECT_EQ(rt.activeScene(), "GamePlayNew");
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "analytics not ready"), lines.end());
+    EXPECT_TRUE(logged("analytics not ready"));
 }
 
 TEST_F(SceneFlowTest, OlderLevelButtonsEnterAfterTenSeconds) {

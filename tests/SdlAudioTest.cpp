@@ -23,6 +23,7 @@
 #include "game/audio/VehicleSounds.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/AICarController.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -62,8 +63,8 @@ bool waitForFrames(const SdlAudioBackend& b, uint64_t frames) {
 }
 
 TEST(SdlAudioTest, AnArenaCarIsAudibleAndLouderAndHigherWhenItRevs) {
-    const fs::path file = fs::temp_directory_path() / ("derby-disk-audio-" + std::to_string(::getpid()) + ".raw");
-    fs::remove(file);
+    support::TempDir tmp;
+    const fs::path file = tmp.path / "disk-audio.raw";
     // Before SDL starts its audio: the disk driver reads these when the device opens.
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
@@ -151,7 +152,6 @@ TEST(SdlAudioTest, AnArenaCarIsAudibleAndLouderAndHigherWhenItRevs) {
         std::ifstream in(file, std::ios::binary);
         in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
     }
-    fs::remove(file);
     // The file holds float stereo frames, every one the callback made.
     ASSERT_GE(samples.size() / 2, revTo);
 

@@ -10,6 +10,7 @@
 
 #include "app/Settings.h"
 #include "engine/core/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -19,17 +20,6 @@ namespace {
 // A fresh folder; write() puts a settings file in it.
 struct TempDir : support::TempDir {
     void write(const std::string& text) const { support::TempDir::write(Settings::kFileName, text); }
-};
-
-struct Warnings {
-    std::vector<std::string> lines;
-    int id;
-    Warnings() {
-        id = engine::Log::addSink([this](engine::LogLevel l, const std::string& t) {
-            if (l == engine::LogLevel::Warning) lines.push_back(t);
-        });
-    }
-    ~Warnings() { engine::Log::removeSink(id); }
 };
 
 TEST(SettingsTest, NoFileGivesTheDefaultsAndMissingFieldsKeepThem) {
@@ -105,13 +95,14 @@ TEST(SettingsTest, ABadFieldKeepsItsDefaultWithAWarningAndTheOthersAreTaken) {
         SCOPED_TRACE(c.text);
         TempDir d;
         d.write(c.text);
-        Warnings w;
+        support::LogCapture log;
         Settings s;
         std::string error;
         ASSERT_TRUE(s.load(d.dir(), &error)) << error;
-        ASSERT_EQ(w.lines.size(), 1u);
-        EXPECT_NE(w.lines[0].find(std::string("\"") + c.field + "\""), std::string::npos) << w.lines[0];
-        EXPECT_NE(w.lines[0].find(Settings::kFileName), std::string::npos) << w.lines[0];
+        const std::vector<std::string> warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(std::string("\"") + c.field + "\""), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(Settings::kFileName), std::string::npos) << warnings[0];
         Settings defaults;
         if (std::string(c.field) != "fullscreen") EXPECT_TRUE(s.fullscreen) << "the good field is taken";
         else EXPECT_EQ(s.musicVolume, 0.25f) << "the good field is taken";
@@ -126,12 +117,12 @@ TEST(SettingsTest, ABadFieldKeepsItsDefaultWithAWarningAndTheOthersAreTaken) {
 TEST(SettingsTest, UnknownFieldsAndRefusedValuesAreSavedBackAsWritten) {
     TempDir d;
     d.write(R"({"width": "wide", "quality": 1, "fieldOfView": 90, "hud": {"scale": [1, 2]}})");
-    Warnings w;
+    support::LogCapture log;
     Settings s;
     std::string error;
     ASSERT_TRUE(s.load(d.dir(), &error)) << error;
     EXPECT_EQ(s.quality, 1);
-    EXPECT_EQ(w.lines.size(), 3u) << "the bad width and the two unknown fields";
+    EXPECT_EQ(log.warnings().size(), 3u) << "the bad width and the two unknown fields";
     s.fullscreen = true;
     ASSERT_TRUE(s.save(d.dir(), &error)) << error;
     EXPECT_FALSE(fs::exists(d.path / (std::string(Settings::kFileName) + ".tmp")));
@@ -166,22 +157,23 @@ TEST(SettingsTest, OutOfRangeValuesAreClampedWithAWarningNamingTheField) {
         SCOPED_TRACE(c.text);
         TempDir d;
         d.write(c.text);
-        Warnings w;
+        support::LogCapture log;
         Settings s;
         std::string error;
         ASSERT_TRUE(s.load(d.dir(), &error)) << error;
         c.check(s);
-        ASSERT_EQ(w.lines.size(), 1u);
-        EXPECT_NE(w.lines[0].find(c.field), std::string::npos) << w.lines[0];
-        EXPECT_NE(w.lines[0].find(Settings::kFileName), std::string::npos) << w.lines[0];
+        const std::vector<std::string> warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.field), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find(Settings::kFileName), std::string::npos) << warnings[0];
     }
     // In range: no warning.
     TempDir d;
     d.write(R"({"quality": 3, "masterVolume": 0, "width": 800})");
-    Warnings w;
+    support::LogCapture log;
     Settings s;
     ASSERT_TRUE(s.load(d.dir(), nullptr));
-    EXPECT_TRUE(w.lines.empty());
+    EXPECT_TRUE(log.warnings().empty());
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/state/Constant.h"
 #include "game/state/Tags.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -379,9 +380,8 @@ TEST_F(SoundManagerTest, SurvivesASceneLoadWithItsSources) {
 }
 
 TEST_F(SoundManagerTest, FlushesTheSavedKeysWhenItStarts) {
-    char tmpl[] = "/tmp/sound-manager-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl;
+    support::TempDir tmp;
+    const fs::path& dir = tmp.path;
     {
         std::string error;
         auto store = engine::KeyStore::open((dir / "keys.db").string(), &error);
@@ -398,7 +398,6 @@ TEST_F(SoundManagerTest, FlushesTheSavedKeysWhenItStarts) {
         EXPECT_EQ(Prefs::getInt("Coins"), 500);
         Prefs::resetForTests();
     }
-    fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- rocket

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -17,8 +16,7 @@
 #include "app/SimRunner.h"
 #include "app/WindowHost.h"
 #include "engine/store/Prefs.h"
-
-namespace fs = std::filesystem;
+#include "support/TempDir.h"
 
 namespace {
 
@@ -58,17 +56,15 @@ private:
 class UnwritableStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/derby-unwritable-XXXXXX";
-        dir = mkdtemp(tmpl);
         AppOptions o;
-        o.dataDir = dir + "/data";
+        o.dataDir = tmp.file("data");
         o.logToStderr = false;
         std::string error;
         ASSERT_TRUE(app.init(o, &error)) << error;
         store = o.dataDir + "/keys.sqlite";
     }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string dir, store;
+    support::TempDir tmp; // outlives the app, which may still write there when it closes
+    std::string store;
     Application app;
 };
 
@@ -133,9 +129,8 @@ TEST_F(UnwritableStoreTest, WindowWarnsWhileUnsavedAndARetryClearsIt) {
 // Through the binary, the lock held from the start: whether the store refuses to open or the
 // match runs, the run must not end as a clean success.
 TEST(UnwritableStoreBinaryTest, ALockedStoreNeverGivesACleanSim) {
-    char tmpl[] = "/tmp/derby-unwritable-bin-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    const std::string data = dir + "/data";
+    support::TempDir tmp;
+    const std::string data = tmp.file("data");
     const std::string base = std::string(DERBY_BINARY) + " sim --quiet --limit 3 --mode 0 --level 0 --data-dir " + data;
     ASSERT_EQ(std::system((base + " >/dev/null 2>&1").c_str()), 0) << "creates the store";
     WriteLockHolder holder(data + "/keys.sqlite");
@@ -152,5 +147,4 @@ TEST(UnwritableStoreBinaryTest, ALockedStoreNeverGivesACleanSim) {
     if (code == 4) {
         EXPECT_NE(out.find("\"error\":\"Could not save"), std::string::npos) << out;
     }
-    fs::remove_all(dir);
 }

@@ -5,7 +5,7 @@
 namespace support {
 
 // A fresh, empty folder in the system's temporary folder, removed with all it holds when the
-// TempDir is destroyed.
+// TempDir is destroyed, even where a test left a folder in it read-only.
 class TempDir {
 public:
     TempDir();
