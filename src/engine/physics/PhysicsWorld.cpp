@@ -528,6 +528,8 @@ void PhysicsWorld::pushTransforms() {
             r.lastRot = q;
             // Only the pose: Bullet derives the kinematic velocity from the previous one.
             bs.body->setWorldTransform(makeTransform(p + q * bs.centerOfMass(), q));
+            // Its bounds too, or queries before the step look where it was.
+            s.world->updateSingleAabb(r.co);
             continue;
         }
         Vector3 p = t.position();
