@@ -199,6 +199,29 @@ TEST(PhysicsQueryAreaTest, SeesWhatMovedOrChangedSinceItsLookup) {
     EXPECT_FALSE(area.raycast(origin, {-1, 0, 0}, 9, hit));
 }
 
+// Boxes are met exactly: Bullet's convex cast stopped short of an arena floor (here by 0.16 mm,
+// by centimetres on larger boxes), which moved the AI's readings with the size of the box. A ray
+// starting inside a box does not hit it, as before.
+TEST(PhysicsQueryAreaTest, RaysMeetABoxExactlyWhereItIs) {
+    Scene s;
+    BoxCollider& floor = box("Floor", {0, -0.5f, 0}, {100, 1, 100});
+    const Vector3 from{3, 2, 7}, to{13, -3, 27};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::linecast(from, to, hit));
+    EXPECT_EQ(hit.collider, &floor);
+    EXPECT_NEAR(hit.point.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(hit.distance, 0.4f * (to - from).magnitude(), 1e-5f);
+    EXPECT_TRUE(hit.normal == Vector3(0, 1, 0));
+    PhysicsQueryArea area;
+    area.gather({0, -4, 0}, {15, 3, 30});
+    RaycastHit a;
+    ASSERT_TRUE(area.raycast(from, to - from, (to - from).magnitude(), a));
+    EXPECT_EQ(a.distance, hit.distance);
+
+    EXPECT_FALSE(Physics::raycast({3, -0.2f, 7}, {0, 1, 0}, 5)) << "started inside the floor";
+    EXPECT_FALSE(Physics::raycast({3, -0.2f, 7}, {1, 0, 0.3f}, 50)) << "stays inside the floor";
+}
+
 // A ray that leaves the box is cast against the whole world: what lies outside is still hit.
 TEST(PhysicsQueryAreaTest, RayLeavingTheAreaStillFindsWhatIsBeyond) {
     Scene s;

@@ -65,7 +65,10 @@ void RayResult::testShape(const BodyRecord& r, Collider* c, int index, const btC
                           const btTransform& x, const btVector3& from, const btVector3& to) {
     btScalar f = 1;
     btVector3 n(0, 0, 0);
-    {
+    if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        // Exact: Bullet's convex cast stops short of a large box by up to centimetres.
+        if (!rayBox(static_cast<const btBoxShape&>(shape), x, from, to, false, f, n)) return;
+    } else {
         // Starts from the whole ray, so the result does not depend on what was tested before.
         OneShape cb;
         btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
