@@ -1,12 +1,16 @@
 // One physics step with AI and game rules for 1, 8 and 32 vehicles, against bare Bullet
 // stepping the same bodies (raycast vehicles plus the AI's six sensor rays) with no game code.
+// "bare" uses Bullet's default vehicle raycaster (a whole-world walk per wheel ray); "fair"
+// gives the bare cars the wheel raycaster the game uses (one lookup per car per step).
 //
-//   physics_bench                 times, both sides, every size
+//   physics_bench                 median times of 5 runs, every side and size
 //   physics_bench game N STEPS    one side and size only, for callgrind:
-//   physics_bench bare N STEPS      valgrind --tool=callgrind --collect-atstart=no ...
+//   physics_bench bare N STEPS      valgrind --tool=callgrind --instr-atstart=no ...
+//   physics_bench fair N STEPS
 #include <btBulletDynamicsCommon.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +25,9 @@
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
+#include "engine/vehicle/internal/WheelRaycaster.h"
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
@@ -42,8 +48,36 @@ double runGame(int vehicles, int steps, bool instrument) {
     return us / steps;
 }
 
+// A bare car that gathers what its wheels can reach before its wheel rays, as the game's does.
+struct GatheringVehicle : btRaycastVehicle {
+    vehicle::WheelRaycaster& caster;
+    GatheringVehicle(const btVehicleTuning& t, btRigidBody* body, vehicle::WheelRaycaster& c)
+        : btRaycastVehicle(t, body, &c), caster(c) {}
+    void updateAction(btCollisionWorld*, btScalar dt) override {
+        const btTransform& x = getRigidBody()->getWorldTransform();
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        for (int i = 0; i < getNumWheels(); ++i) {
+            const btWheelInfo& w = getWheelInfo(i);
+            btVector3 a = x * w.m_chassisConnectionPointCS;
+            btVector3 e = a + x.getBasis() * w.m_wheelDirectionCS * (w.getSuspensionRestLength() + w.m_wheelsRadius);
+            lo.setMin(a);
+            lo.setMin(e);
+            hi.setMax(a);
+            hi.setMax(e);
+        }
+        const btVector3 margin(0.1f, 0.1f, 0.1f);
+        caster.gather(lo - margin, hi + margin);
+        updateVehicle(dt);
+    }
+};
+
 // The same world in Bullet alone.
 struct BareWorld {
+    // Only the fair side's wheel raycasters look at it (for the layer matrix of our objects,
+    // of which there are none here).
+    Runtime rt;
+    PhysicsWorld* engineWorld = nullptr;
+    std::vector<std::unique_ptr<vehicle::WheelRaycaster>> casters;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -79,7 +113,11 @@ struct BareWorld {
         return bodies.back().get();
     }
 
-    void build(int vehicles) {
+    void build(int vehicles, bool fair) {
+        if (fair) engineWorld = &rt.addSystem<PhysicsWorld>();
+        // Bullet's own contact mixing on both bare sides (the game's world sets its own globally).
+        gCalculateCombinedFrictionCallback = &btManifoldResult::calculateCombinedFriction;
+        gCalculateCombinedRestitutionCallback = &btManifoldResult::calculateCombinedRestitution;
         world.setGravity({0, -9.81f, 0});
         ArenaData a = ArenaData::loadIndex(0);
         addBox({0, -0.5f, 0}, {a.floorSize[0], 1, a.floorSize[1]}, 0, 0);
@@ -114,7 +152,13 @@ struct BareWorld {
             btRigidBody* body = addBox({s.position.x + off.x, VehicleFactory::rideHeight(d) + 0.05f, s.position.z + off.z},
                                        {}, s.heading, d.mass, shape);
             body->setActivationState(DISABLE_DEACTIVATION);
-            auto car = std::make_unique<btRaycastVehicle>(tuning, body, raycaster.get());
+            std::unique_ptr<btRaycastVehicle> car;
+            if (fair) {
+                casters.push_back(std::make_unique<vehicle::WheelRaycaster>(*engineWorld, world, *body));
+                car = std::make_unique<GatheringVehicle>(tuning, body, *casters.back());
+            } else {
+                car = std::make_unique<btRaycastVehicle>(tuning, body, raycaster.get());
+            }
             car->setCoordinateSystem(0, 1, 2);
             float r = d.wheelRadius, mountY = -hb / 2 - 0.05f;
             for (int k = 0; k < 4; ++k) {
@@ -154,9 +198,9 @@ struct BareWorld {
     }
 };
 
-double runBare(int vehicles, int steps, bool instrument) {
+double runBare(int vehicles, int steps, bool instrument, bool fair) {
     BareWorld w;
-    w.build(vehicles);
+    w.build(vehicles, fair);
     for (int i = 0; i < kWarmup; ++i) w.step();
     if (instrument) CALLGRIND_START_INSTRUMENTATION;
     auto t0 = Clock::now();
@@ -166,6 +210,11 @@ double runBare(int vehicles, int steps, bool instrument) {
     return us / steps;
 }
 
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -173,16 +222,24 @@ int main(int argc, char** argv) {
     Prefs::resetForTests();
     if (argc == 4) {
         int n = std::atoi(argv[2]), steps = std::atoi(argv[3]);
-        double us = std::strcmp(argv[1], "game") == 0 ? runGame(n, steps, true) : runBare(n, steps, true);
+        double us = std::strcmp(argv[1], "game") == 0 ? runGame(n, steps, true)
+                                                      : runBare(n, steps, true, std::strcmp(argv[1], "fair") == 0);
         std::printf("%s %d vehicles: %.1f us per step\n", argv[1], n, us);
         return 0;
     }
-    const int steps = 500;
-    std::printf("%-8s %12s %12s %8s\n", "vehicles", "game us/step", "bare us/step", "ratio");
+    const int steps = 500, runs = 5;
+    std::printf("median of %d runs of %d steps\n", runs, steps);
+    std::printf("%-8s %12s %12s %12s %10s %10s\n", "vehicles", "game us/step", "bare us/step", "fair us/step",
+                "vs bare", "vs fair");
     for (int n : {1, 8, 32}) {
-        double bare = runBare(n, steps, false);
-        double game = runGame(n, steps, false);
-        std::printf("%-8d %12.1f %12.1f %8.2f\n", n, game, bare, game / bare);
+        std::vector<double> game, bare, fair;
+        for (int r = 0; r < runs; ++r) {
+            bare.push_back(runBare(n, steps, false, false));
+            fair.push_back(runBare(n, steps, false, true));
+            game.push_back(runGame(n, steps, false));
+        }
+        double g = median(game), b = median(bare), f = median(fair);
+        std::printf("%-8d %12.1f %12.1f %12.1f %10.2f %10.2f\n", n, g, b, f, g / b, g / f);
     }
     return 0;
 }

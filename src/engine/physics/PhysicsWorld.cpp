@@ -11,6 +11,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletMath.h"
 #include "engine/physics/internal/PhysicsWorldState.h"
+#include "engine/physics/internal/QueryFilter.h"
+#include "engine/physics/internal/RayTest.h"
 #include "engine/physics/internal/RigidbodyState.h"
 
 namespace engine {
@@ -36,6 +38,9 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 
 BodyRecord* recordOf(const btCollisionObject* o) { return o ? static_cast<BodyRecord*>(o->getUserPointer()) : nullptr; }
 
+// Bumped whenever any world changes what a query could find; unique across worlds.
+uint64_t gQueryEpoch = 0;
+
 Collider* childCollider(const BodyRecord& r, int index) {
     if (r.collider) return r.collider;
     if (!r.body) return nullptr;
@@ -51,27 +56,6 @@ Vector3 velocityAt(const BodyRecord& r, const Vector3& p) {
 
 bool pairAlive(const ContactPair& p) { return p.a->alive && p.b->alive && p.ra->alive && p.rb->alive; }
 
-// What every query accepts: records by kind and body, colliders by layer.
-struct QueryFilter {
-    LayerMask mask;
-    bool ignoreTriggers;
-    const Rigidbody* ignoreBody;
-
-    bool accepts(const BodyRecord* r) const {
-        if (!r || !r->alive || !r->inWorld || !r->hasShape) return false;
-        if (ignoreTriggers && r->kind == BodyKind::Trigger) return false;
-        if (ignoreBody && r->rigidbody == ignoreBody) return false;
-        if (r->collider && !(mask & layerBit(r->collider->gameObject().layer()))) return false;
-        return true;
-    }
-    Collider* resolve(const BodyRecord* r, int childIndex) const {
-        if (!r) return nullptr;
-        Collider* c = childCollider(*r, childIndex);
-        if (!c || !(mask & layerBit(c->gameObject().layer()))) return nullptr;
-        return c;
-    }
-};
-
 int shapeIndex(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : 0; }
 
 void fillHit(RaycastHit& hit, Collider* c, const BodyRecord* r, const btVector3& point, const btVector3& normal,
@@ -84,23 +68,24 @@ void fillHit(RaycastHit& hit, Collider* c, const BodyRecord* r, const btVector3&
     hit.distance = distance;
 }
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
-    QueryFilter f;
-    Collider* collider = nullptr;
-    btVector3 normal{0, 0, 0};
-    explicit ClosestRay(const QueryFilter& filter) : f(filter) {}
-    bool needsCollision(btBroadphaseProxy* p) const override {
-        return f.accepts(recordOf(static_cast<btCollisionObject*>(p->m_clientObject)));
+// The broadphase walk of btCollisionWorld::rayTest, with our shape tests.
+struct WorldRayWalk : btBroadphaseRayCallback {
+    const QueryFilter& f;
+    btVector3 from, to;
+    RayResult& best;
+    WorldRayWalk(const QueryFilter& filter, const btVector3& a, const btVector3& b, RayResult& r)
+        : f(filter), from(a), to(b), best(r) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        Collider* c = f.resolve(recordOf(r.m_collisionObject), shapeIndex(r.m_localShapeInfo));
-        if (!c || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        collider = c;
-        normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
+    bool process(const btBroadphaseProxy* p) override {
+        const BodyRecord* r = recordOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+        if (f.accepts(r)) best.test(*r, f, from, to);
+        return true;
     }
 };
 
@@ -331,6 +316,7 @@ BodyRecord* PhysicsWorld::addColliderObject(Collider& c, Rigidbody* rider) {
 
 void PhysicsWorld::updateColliderShape(BodyRecord& r) {
     PhysicsWorldState& s = *s_;
+    s.queryEpoch = ++gQueryEpoch;
     if (r.inWorld) {
         s.world->removeCollisionObject(r.co);
         r.inWorld = false;
@@ -390,6 +376,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
 
 void PhysicsWorld::removeRecord(BodyRecord* r) {
     PhysicsWorldState& s = *s_;
+    s.queryEpoch = ++gQueryEpoch;
     if (r->inWorld) s.world->removeCollisionObject(r->co);
     r->inWorld = false;
     r->alive = false;
@@ -418,6 +405,8 @@ void PhysicsWorld::forgetDirty(RigidbodyState& bs) {
 
 void PhysicsWorld::flush() {
     auto& d = s_->dirty;
+    if (d.empty()) return;
+    s_->queryEpoch = ++gQueryEpoch;
     for (size_t i = 0; i < d.size(); ++i) {
         RigidbodyState* bs = d[i];
         bs->queued = false;
@@ -499,6 +488,7 @@ void PhysicsWorld::rebuildBody(RigidbodyState& bs) {
 void PhysicsWorld::readdRecord(BodyRecord& r) {
     if (!r.inWorld) return;
     PhysicsWorldState& s = *s_;
+    s.queryEpoch = ++gQueryEpoch;
     if (r.isBody()) {
         s.world->removeRigidBody(r.body->body.get());
         s.world->addRigidBody(r.body->body.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
@@ -513,6 +503,7 @@ void PhysicsWorld::readdRecord(BodyRecord& r) {
 // ---------------------------------------------------------------- stepping
 
 void PhysicsWorld::syncTransforms() {
+    s_->queryEpoch = ++gQueryEpoch;
     flush();
     pushTransforms();
 }
@@ -537,6 +528,8 @@ void PhysicsWorld::pushTransforms() {
             r.lastRot = q;
             // Only the pose: Bullet derives the kinematic velocity from the previous one.
             bs.body->setWorldTransform(makeTransform(p + q * bs.centerOfMass(), q));
+            // Its bounds too, or queries before the step look where it was.
+            s.world->updateSingleAabb(r.co);
             continue;
         }
         Vector3 p = t.position();
@@ -574,6 +567,7 @@ void PhysicsWorld::fixedStep(float dt) {
 
     s.world->stepSimulation(dt, 0); // exactly one step of dt
     ++s.steps;
+    s.queryEpoch = ++gQueryEpoch;
 
     for (auto& up : s.records) {
         BodyRecord& r = *up;
@@ -775,16 +769,16 @@ void PhysicsWorld::dispatchEvents() {
 
 bool PhysicsWorld::raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit,
                            LayerMask mask, QueryTriggers triggers, const Rigidbody* ignoreBody) {
-    Vector3 d = direction.normalized();
-    float len = std::min(maxDistance, kMaxCastDistance);
-    if (d.sqrMagnitude() == 0 || !(len > 0)) return false;
+    btVector3 from, to;
+    float len = 0;
+    if (!raySegment(origin, direction, maxDistance, from, to, len)) return false;
     flush();
-    btVector3 from = toBt(origin), to = toBt(origin + d * len);
-    ClosestRay cb({mask, triggers == QueryTriggers::Ignore, ignoreBody});
-    s_->world->rayTest(from, to, cb);
-    if (!cb.collider) return false;
-    fillHit(hit, cb.collider, recordOf(cb.m_collisionObject), from.lerp(to, cb.m_closestHitFraction), cb.normal,
-            cb.m_closestHitFraction * len);
+    QueryFilter f{mask, triggers == QueryTriggers::Ignore, ignoreBody};
+    RayResult best;
+    WorldRayWalk walk(f, from, to, best);
+    s_->broadphase->rayTest(from, to, walk);
+    if (!best.record) return false;
+    best.fill(hit, from, to, len);
     return true;
 }
 

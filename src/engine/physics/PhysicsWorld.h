@@ -75,6 +75,7 @@ public:
 
 private:
     friend class Collider;
+    friend class PhysicsQueryArea;
     friend class Rigidbody;
     friend class bullet::BulletAccess;
 

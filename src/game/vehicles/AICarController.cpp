@@ -1,5 +1,6 @@
 #include "game/vehicles/AICarController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -249,15 +250,27 @@ void AICarController::senseObstacles() {
         {-7, tightRayLength, 1},    {90, sideRayLength, -1},    {-90, sideRayLength, 1},
     };
 
+    // One lookup of the box all six rays stay in, then each ray tests only what is in it.
+    Vector3 dirs[6], lo = origin, hi = origin;
+    for (int i = 0; i < 6; ++i) {
+        dirs[i] = engine::Quaternion::angleAxis(rays[i].angle, up) * forward;
+        const Vector3 end = origin + dirs[i] * static_cast<float>(std::max(rays[i].length, 0));
+        lo = {std::min(lo.x, end.x), std::min(lo.y, end.y), std::min(lo.z, end.z)};
+        hi = {std::max(hi.x, end.x), std::max(hi.y, end.y), std::max(hi.z, end.z)};
+    }
+    const Vector3 slack{0.01f, 0.01f, 0.01f}; // rounding of the ray ends
+    sensorArea_.gather(lo - slack, hi + slack);
+
     bool any = false;
     float sum = 0;
-    for (const Ray& r : rays) {
+    for (int i = 0; i < 6; ++i) {
+        const Ray& r = rays[i];
         if (r.length <= 0) continue;
         const float length = static_cast<float>(r.length);
-        const Vector3 dir = engine::Quaternion::angleAxis(r.angle, up) * forward;
+        const Vector3& dir = dirs[i];
         engine::RaycastHit hit;
         // Trigger volumes never count, so they may not hide a wall behind them either.
-        if (!engine::Physics::raycast(origin, dir, length, hit, obstacleLayers, engine::QueryTriggers::Ignore)) continue;
+        if (!sensorArea_.raycast(origin, dir, length, hit, obstacleLayers, engine::QueryTriggers::Ignore)) continue;
         if (!countsAsObstacle(hit.collider)) continue;
         any = true;
         sum += lerp(r.atZero, 0, hit.distance / length);

@@ -4,6 +4,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/PhysicsQueryArea.h"
 
 namespace engine {
 class Collider;
@@ -82,4 +83,6 @@ private:
     void checkStuck();
     bool countsAsObstacle(const engine::Collider* hit) const;
     engine::Routine forwardAfterContact();
+
+    engine::PhysicsQueryArea sensorArea_; // what the obstacle rays can reach, gathered once a step
 };

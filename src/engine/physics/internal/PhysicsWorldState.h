@@ -34,6 +34,7 @@ struct PhysicsWorldState {
     uint32_t collide[32];
     Vector3 gravity{0.0f, -9.81f, 0.0f};
     uint64_t steps = 0;
+    uint64_t queryEpoch = 0; // moves whenever a query could find something else
 
     // Contact buffers, reused every step.
     std::vector<ContactPair::Raw> raw;

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/internal/BulletAccess.h"
+#include "engine/physics/internal/RayTest.h"
 
 namespace engine::vehicle {
 
@@ -15,39 +16,9 @@ namespace {
 
 using Hit = WheelRaycaster::Hit;
 
-// Slab test in the box's own axes. A ray starting inside hits at once, pushing back along it.
 bool rayBox(const btBoxShape& box, const btTransform& x, const btVector3& from, const btVector3& to, Hit& hit) {
-    const btVector3 half = box.getHalfExtentsWithMargin();
-    const btTransform inv = x.inverse();
-    const btVector3 a = inv * from, d = inv * to - a;
-    btScalar enter = 0, exit = hit.fraction;
-    int axis = -1;
-    btScalar side = 0;
-    for (int i = 0; i < 3; ++i) {
-        if (btFabs(d[i]) < SIMD_EPSILON) {
-            if (a[i] < -half[i] || a[i] > half[i]) return false;
-            continue;
-        }
-        btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
-        btScalar s = -1;
-        if (t0 > t1) {
-            std::swap(t0, t1);
-            s = 1;
-        }
-        if (t0 > enter) {
-            enter = t0;
-            axis = i;
-            side = s;
-        }
-        exit = std::min(exit, t1);
-        if (enter > exit) return false;
-    }
-    if (enter >= hit.fraction) return false;
-    btVector3 n(0, 0, 0);
-    if (axis >= 0) n[axis] = side;
-    hit.fraction = enter;
-    hit.point = from.lerp(to, enter);
-    hit.normal = axis >= 0 ? x.getBasis() * n : (from - to).normalized();
+    if (!bullet::rayBox(box, x, from, to, /*fromInside=*/true, hit.fraction, hit.normal)) return false;
+    hit.point = from.lerp(to, hit.fraction);
     return true;
 }
 
