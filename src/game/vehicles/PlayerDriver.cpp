@@ -48,6 +48,9 @@ void PlayerDriver::update() {
     if (engine::GameObject* cam = engine::findWithTag(Tags::MainCamera))
         if (auto* follow = cam->getComponent<engine::FollowCamera>()) follow->lookBack = bindings.held("lookback");
     if (bindings.pressed("pause")) callHud(pausedByHud() ? Operations::OnResumePressed : Operations::OnPausePressed);
+    const bool gunHeld = bindings.held("gun");
+    if (gunHeld_ && !gunHeld) callHud(Operations::gun_release); // a release counts even while paused
+    gunHeld_ = gunHeld;
     if (pausedByHud()) return; // the pause panel's buttons are the only way on
     if (bindings.pressed("gun")) callHud(Operations::gun_fire);
     if (bindings.pressed("rocket")) callHud(Operations::FireRocket);
