@@ -12,6 +12,8 @@ using Op = Operations;
 
 namespace {
 
+constexpr float kConeSlackDegrees = 1e-3f;
+
 bool alive(const GameObject* o) { return o && o->activeInHierarchy(); }
 
 // The shooter's hierarchy: the top of the tree the gun is mounted in.
@@ -65,7 +67,8 @@ bool ShootController::firePermitted() {
 bool ShootController::inRangeAndCone(const GameObject& target) const {
     const Vector3 to = target.transform().position() - transform().position();
     if (to.magnitude() > rang) return false;
-    return Vector3::angle(to, transform().forward()) <= shootAngle;
+    // A target on the cone's edge is inside; the slack only absorbs the angle's rounding.
+    return Vector3::angle(to, transform().forward()) <= shootAngle + kConeSlackDegrees;
 }
 
 GameObject* ShootController::CheckEnemyDistance() {
