@@ -73,16 +73,18 @@ Prefab VehicleFactory::prefab(const VehicleData& data, Driver driver) {
 namespace {
 
 // The tuning and the look of each gun kind.
+// Opponents' turrets aim themselves and often fire at once, so they hit softer than the
+// player's gun.
 struct GunKind {
-    float damage, range, angle;
+    float damage, npcDamage, range, angle;
     int barrels;
     float barrelLength, barrelWidth;
     Color color;
 };
 const GunKind kGuns[VehicleFactory::kGunKinds] = {
-    {6, 60, 30, 1, 1.1f, 0.12f, {0.25f, 0.25f, 0.27f, 1}},
-    {8, 70, 30, 2, 0.9f, 0.10f, {0.45f, 0.4f, 0.2f, 1}},
-    {12, 80, 25, 1, 1.4f, 0.22f, {0.12f, 0.12f, 0.14f, 1}},
+    {6, 2, 60, 30, 1, 1.1f, 0.12f, {0.25f, 0.25f, 0.27f, 1}},
+    {8, 3, 70, 30, 2, 0.9f, 0.10f, {0.45f, 0.4f, 0.2f, 1}},
+    {12, 4, 80, 25, 1, 1.4f, 0.22f, {0.12f, 0.12f, 0.14f, 1}},
 };
 // Barrels turn this fraction of the remaining angle per second; the default is for turrets
 // far slower than a car.
@@ -131,7 +133,7 @@ void VehicleFactory::mountGun(GameObject& root, const VehicleData& d, int kind, 
     gun.GunGameObjectForDisable = &model;
     gun.bulletSpwanPoint = &muzzle;
     gun.muzzleFlash.emplace_back(flash);
-    gun.damahevalue = k.damage;
+    gun.damahevalue = npc ? k.npcDamage : k.damage;
     gun.rang = k.range;
     gun.shootAngle = k.angle;
     gun.rotationSpeed = kTurretTurnRate;
