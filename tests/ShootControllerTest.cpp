@@ -8,6 +8,7 @@
 
 #include "content/HudBuilder.h"
 #include "engine/core/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/store/Prefs.h"
@@ -15,6 +16,7 @@
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/vehicles/PlayerDriver.h"
 #include "game/weapons/Enmeyshooter.h"
 #include "game/weapons/ShootController.h"
 
@@ -202,6 +204,22 @@ TEST_F(ShootControllerTest, TheShotNeverHitsTheShooter) {
     EXPECT_EQ(g.shotRay(), &target);
 }
 
+TEST_F(ShootControllerTest, TriggerVolumesDoNotStopAShot) {
+    // A push field or pick-up volume in front of the target is not solid.
+    GameObject& shooter = car("Player", {0, 0, 0});
+    GameObject& target = car("Enemy", {0, 0, 20});
+    rt.build([&] {
+        GameObject& field = GameObject::create("PushField", &target.transform());
+        field.transform().setLocalPosition({0, 0, -4});
+        auto& box = field.addComponent<BoxCollider>();
+        box.setSize({4, 2, 3});
+        box.setTrigger(true);
+    });
+    ShootController& g = gun(shooter, false);
+    Physics::syncTransforms();
+    EXPECT_EQ(g.shotRay(), &target);
+}
+
 TEST_F(ShootControllerTest, TargetIsLetGoTwoSecondsAfterAShot) {
     GameObject& shooter = car("Player", {0, 0, 0});
     GameObject& target = car("Enemy", {0, 0, 20});
@@ -312,6 +330,26 @@ TEST_F(HudGunTest, FireReachesThePlayersOwnGunBuiltAfterTheHud) {
     EXPECT_EQ(hud->fire.get(), &mine);
     hud->gun_release();
     EXPECT_FALSE(mine.isTargeted);
+}
+
+TEST_F(HudGunTest, TheFireKeyFiresWhileHeldAndStopsOnRelease) {
+    rt.build([&] { HudBuilder::build(); });
+    rt.runFrames(1);
+    GameObject& player = car("Player", {0, 0, 0});
+    GameObject& target = car("Enemy", {0, 0, 20});
+    rt.build([&] { player.addComponent<PlayerDriver>(); });
+    ShootController& g = gun(player, false);
+    Input::setKeyForTests("f", true);
+    runFor(2.0);
+    EXPECT_TRUE(g.isTargeted);
+    const float held = lost(target);
+    EXPECT_GE(held, 3 * kDamage) << "holding the key did not fire";
+    Input::setKeyForTests("f", false);
+    rt.runFrames(1);
+    EXPECT_FALSE(g.isTargeted) << "the gun kept firing after the key was let go";
+    runFor(2.0);
+    EXPECT_EQ(lost(target), held);
+    Input::reset();
 }
 
 } // namespace
