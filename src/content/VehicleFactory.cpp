@@ -82,9 +82,9 @@ struct GunKind {
     Color color;
 };
 const GunKind kGuns[VehicleFactory::kGunKinds] = {
-    {6, 2, 60, 30, 1, 1.1f, 0.12f, {0.25f, 0.25f, 0.27f, 1}},
-    {8, 3, 70, 30, 2, 0.9f, 0.10f, {0.45f, 0.4f, 0.2f, 1}},
-    {12, 4, 80, 25, 1, 1.4f, 0.22f, {0.12f, 0.12f, 0.14f, 1}},
+    {6, 1.5f, 60, 30, 1, 1.1f, 0.12f, {0.25f, 0.25f, 0.27f, 1}},
+    {8, 2, 70, 30, 2, 0.9f, 0.10f, {0.45f, 0.4f, 0.2f, 1}},
+    {12, 3, 80, 25, 1, 1.4f, 0.22f, {0.12f, 0.12f, 0.14f, 1}},
 };
 // Barrels turn this fraction of the remaining angle per second; the default is for turrets
 // far slower than a car.
