@@ -9,6 +9,7 @@
 #include "content/HudBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/store/Prefs.h"
@@ -350,6 +351,19 @@ TEST_F(HudGunTest, TheFireKeyFiresWhileHeldAndStopsOnRelease) {
     runFor(2.0);
     EXPECT_EQ(lost(target), held);
     Input::reset();
+
+    // The on-screen button: fires from its press, stops when the finger lifts.
+    Button* fire = nullptr;
+    for (Transform* c : findWithTag("Menu")->transform().children())
+        if (c->gameObject().name() == "FireButton") fire = c->gameObject().getComponent<Button>();
+    ASSERT_NE(fire, nullptr);
+    fire->press();
+    fire->setHeld(true);
+    rt.runFrames(1);
+    EXPECT_TRUE(g.isTargeted);
+    fire->setHeld(false);
+    rt.runFrames(1);
+    EXPECT_FALSE(g.isTargeted) << "the gun kept firing after the on-screen button was let go";
 }
 
 } // namespace
