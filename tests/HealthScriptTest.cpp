@@ -17,6 +17,7 @@
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/EnemyDamage.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/weapons/ShootController.h"
 
 using namespace engine;
 
@@ -65,10 +66,6 @@ class SlowMoCameraEffect : public Component {
 public:
     int calls = 0;
     SlowMoCameraEffect() { expose("SlowMoEffect", [this](const Args&) { ++calls; }); }
-};
-
-class ShootController : public Component {
-    DERBY_COMPONENT(ShootController)
 };
 
 struct Vehicle {

@@ -20,6 +20,7 @@
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/AIWaypointsContainer.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/weapons/ShootController.h"
 
 using namespace engine;
 
@@ -61,6 +62,44 @@ void retarget(Runtime& rt, GameObject& car) {
     std::sort(live.begin(), live.end(), [](auto& a, auto& b) { return a.first < b.first; });
     size_t pick = live.size() > 1 && Random::value() < 0.35f ? 1 : 0;
     ai->CarDestination = live[pick].second;
+}
+
+// Beyond ramming distance the AI laps the arena's route; the autopilot's route is one point
+// kept on its target, so it hunts the target down as a player would.
+void huntTarget(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
+    auto* ai = car.getComponent<AICarController>();
+    GameObject* target = ai ? ai->CarDestination.get() : nullptr;
+    if (!target) return;
+    if (!routePoint) {
+        rt.build([&] {
+            GameObject& route = GameObject::create("AutopilotRoute");
+            GameObject& point = GameObject::create("AutopilotTarget", &route.transform());
+            route.addComponent<AIWaypointsContainer>().waypoints.emplace_back(point);
+            routePoint = &point;
+        });
+    }
+    routePoint->transform().setPosition(target->transform().position());
+    ai->waypointsContainer = routePoint->transform().parent()->gameObject().getComponent<AIWaypointsContainer>();
+}
+
+// The autopilot's trigger finger: fire held while a live opponent is inside the player's gun's
+// range and cone, let go otherwise, through the HUD as the fire control does.
+void holdFire(Runtime& rt, GamePlayHud& hud, bool& held) {
+    GameObject* player = hud.Player.get();
+    const ShootController* gun = player ? player->getComponentInChildren<ShootController>() : nullptr;
+    bool aim = false;
+    if (gun && gun->isActiveAndEnabled()) {
+        const Transform& t = gun->transform();
+        for (GameObject* e : rt.findAllWithTag(Tags::Enemy)) {
+            const auto* h = e->getComponent<HealthScript>();
+            if (!h || !h->enabled()) continue;
+            const Vector3 to = e->transform().position() - t.position();
+            aim |= to.magnitude() <= gun->rang && Vector3::angle(to, t.forward()) <= gun->shootAngle;
+        }
+    }
+    if (aim && !held) hud.gun_fire();
+    if (!aim && held) hud.gun_release();
+    held = aim;
 }
 
 // Health components of the opponents at the start; destroyed ones are counted at the end.
@@ -133,6 +172,8 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
             }
     };
     bool autopiloted = false;
+    bool fireHeld = false;
+    Ref<GameObject> routePoint;
     // A seeded reaction time before the autopilot takes the wheel.
     const double engageAt = Time::time() + Random::range(0.0f, 2.5f);
 
@@ -150,7 +191,13 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
             engageAutopilot(rt, *hud->Player);
             autopiloted = true;
         }
-        if (autopiloted && hud && hud->Player) retarget(rt, *hud->Player);
+        if (autopiloted && hud && hud->Player) {
+            retarget(rt, *hud->Player);
+            if (Prefs::getInt(PrefStrings::ModeSelection) == 1) {
+                huntTarget(rt, *hud->Player, routePoint);
+                holdFire(rt, *hud, fireHeld);
+            }
+        }
         if (endedAt < 0 && hud && hud->matchEnded) {
             r.outcome = hud->matchFailed ? "lost" : "won";
             endedAt = Time::time();

@@ -25,6 +25,8 @@
 #include "game/match/LevelLoader.h"
 #include "game/match/LevelRewards.h"
 #include "game/match/VSTypeLevelBaseHandler.h"
+#include "engine/store/Prefs.h"
+#include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
@@ -62,10 +64,13 @@ float highestRide(const VehicleData::Catalog& c) {
 Prefab rolePrefab(const VehicleData& d, Driver driver, const char* tag, AICarController::FollowType follow) {
     Prefab p = VehicleFactory::prefab(d, driver);
     auto inner = p.build;
-    p.build = [inner, tag, follow](GameObject& root) {
+    p.build = [inner, tag, follow, d, driver](GameObject& root) {
         inner(root);
         root.setTag(tag);
         if (auto* ai = root.getComponent<AICarController>()) ai->follow = follow;
+        // The player carries the selected gun in Shooting matches.
+        if (driver == Driver::Player && Prefs::getInt(PrefStrings::ModeSelection) == 1)
+            VehicleFactory::mountGun(root, d, Prefs::getInt(PrefStrings::SelectedGun), false);
     };
     return p;
 }
@@ -89,6 +94,7 @@ GameObject& opponent(GameObject& level, const std::string& name, const LevelData
         h->isBoss = c.boss;
         if (c.health > 0) h->startingHealth = h->currentHealth = c.health;
     }
+    if (c.gun >= 0) VehicleFactory::mountGun(car, d, c.gun, true);
     return car;
 }
 

@@ -17,6 +17,7 @@ struct LevelData {
         int follow = 0;           // AICarController::FollowType
         bool boss = false;
         float health = 0;         // 0: the vehicle's own
+        int gun = -1;             // the gun kind it carries (0 .. kGunKinds - 1); -1 none
     };
     struct Reward {
         int rewardType = 0; // 0 gun parts, 1 items
@@ -61,6 +62,7 @@ struct LevelData {
                      const std::vector<ArenaData>& arenas2);
 
     // Lists are capped: every car is a full vehicle, every level a scene object.
+    static constexpr int kGunKinds = 3; // as VehicleFactory mounts them
     static constexpr size_t kMaxLevels = 100, kMaxCars = 64, kMaxWaves = 64, kMaxRewards = 64;
 
     // The current content library's.

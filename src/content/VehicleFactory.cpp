@@ -26,6 +26,7 @@
 #include "game/vehicles/HealthScript.h"
 #include "game/vehicles/forceOnEnemyCarTrigger.h"
 #include "game/vehicles/forceOnEnemyCars.h"
+#include "game/weapons/ShootController.h"
 
 using namespace engine;
 
@@ -67,6 +68,86 @@ float VehicleFactory::rideHeight(const VehicleData& d) {
 Prefab VehicleFactory::prefab(const VehicleData& data, Driver driver) {
     return Prefab{data.name, {}, Quaternion::identity(),
                   [data, driver](GameObject& root) { build(root, data, driver); }};
+}
+
+namespace {
+
+// The tuning and the look of each gun kind.
+// Opponents' turrets aim themselves and often fire at once, so they hit softer than the
+// player's gun.
+struct GunKind {
+    float damage, npcDamage, range, angle;
+    int barrels;
+    float barrelLength, barrelWidth;
+    Color color;
+};
+const GunKind kGuns[VehicleFactory::kGunKinds] = {
+    {6, 1.5f, 60, 30, 1, 1.1f, 0.12f, {0.25f, 0.25f, 0.27f, 1}},
+    {8, 2, 70, 30, 2, 0.9f, 0.10f, {0.45f, 0.4f, 0.2f, 1}},
+    {12, 3, 80, 25, 1, 1.4f, 0.22f, {0.12f, 0.12f, 0.14f, 1}},
+};
+// Barrels turn this fraction of the remaining angle per second; the default is for turrets
+// far slower than a car.
+constexpr float kTurretTurnRate = 4.0f;
+
+struct GunSounds {
+    std::shared_ptr<AudioClip> shot, metal, wood, concrete;
+};
+const GunSounds& gunSounds() {
+    static const GunSounds s{ClipSynth::noiseBurst("gunshot", 0.12f, 31), ClipSynth::noiseBurst("hitMetal", 0.08f, 37),
+                             ClipSynth::noiseBurst("hitWood", 0.1f, 41), ClipSynth::noiseBurst("hitConcrete", 0.1f, 43)};
+    return s;
+}
+
+Prefab effectPrefab(const char* name, ParticleSystem::Preset preset) {
+    return Prefab{name, {}, Quaternion::identity(), [preset](GameObject& root) {
+                      auto& fx = root.addComponent<ParticleSystem>();
+                      fx.applyPreset(preset);
+                      fx.emitting = false;
+                      fx.burst = 16;
+                  }};
+}
+
+} // namespace
+
+void VehicleFactory::mountGun(GameObject& root, const VehicleData& d, int kind, bool npc) {
+    const GunKind& k = kGuns[std::clamp(kind, 0, kGunKinds - 1)];
+    const float hb = chassisHeight(d);
+    // On the hood, the barrels at a height that meets every car's cabin.
+    GameObject& mount = child(root, "Gun", {0, hb * 0.5f, d.bodySize.z * 0.2f});
+    GameObject& model = child(mount, "GunModel");
+    visualBox(model, "GunBase", {0.45f, 0.15f, 0.45f}, {0, 0.075f, 0}, k.color);
+    GameObject& barrel = child(model, "Barrel", {0, 0.2f, 0});
+    for (int b = 0; b < k.barrels; ++b) {
+        const float x = k.barrels == 1 ? 0.0f : (b == 0 ? -0.12f : 0.12f);
+        visualBox(barrel, "BarrelTube" + std::to_string(b), {k.barrelWidth, k.barrelWidth, k.barrelLength},
+                  {x, 0, k.barrelLength * 0.5f}, k.color);
+    }
+    if (kind == 2) visualBox(barrel, "MuzzleBrake", {0.32f, 0.32f, 0.2f}, {0, 0, k.barrelLength}, k.color);
+    GameObject& muzzle = child(barrel, "Muzzle", {0, 0, k.barrelLength + 0.1f});
+    auto& flash = muzzle.addComponent<ParticleSystem>();
+    flash.applyPreset(ParticleSystem::Preset::Sparks);
+    flash.emitting = false;
+
+    auto& gun = mount.addComponent<ShootController>();
+    gun.GunGameObjectForDisable = &model;
+    gun.bulletSpwanPoint = &muzzle;
+    gun.muzzleFlash.emplace_back(flash);
+    gun.damahevalue = npc ? k.npcDamage : k.damage;
+    gun.rang = k.range;
+    gun.shootAngle = k.angle;
+    gun.rotationSpeed = kTurretTurnRate;
+    gun.AutoShootingMode = npc;
+    gun.IsThisNPC = npc;
+    if (npc) gun.RotationObjects.emplace_back(barrel);
+    const GunSounds& s = gunSounds();
+    gun.machineGunSound = s.shot;
+    gun.MatelHitSound = {s.metal};
+    gun.WoodHitSound = {s.wood};
+    gun.ConcreteHitSound = s.concrete;
+    gun.MatelSpark = effectPrefab("MetalSpark", ParticleSystem::Preset::Sparks);
+    gun.ConcreteParticals = effectPrefab("ConcreteDust", ParticleSystem::Preset::Dust);
+    setLayerRecursively(mount, kVehicleLayer);
 }
 
 void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver) {

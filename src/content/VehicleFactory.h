@@ -17,6 +17,11 @@ struct VehicleFactory {
     static constexpr int kVehicleLayer = 8;
     static engine::Prefab prefab(const VehicleData& data, Driver driver);
     static void build(engine::GameObject& root, const VehicleData& data, Driver driver);
+    // A machine gun on the hood: kind 0 single barrel, 1 twin barrels, 2 heavy barrel.
+    // An opponent's (npc) gun hunts the player on its own; the player's fires while the fire
+    // control is held, along the car.
+    static constexpr int kGunKinds = 3;
+    static void mountGun(engine::GameObject& root, const VehicleData& data, int kind, bool npc);
     // Height of the root above flat ground when the car rests on its wheels.
     static float rideHeight(const VehicleData& data);
 };

@@ -17,6 +17,7 @@
 #include "game/state/SceneFlow.h"
 #include "game/state/Tags.h"
 #include "game/utilities/ComponentCalls.h"
+#include "game/weapons/ShootController.h"
 
 using engine::Args;
 using engine::GameObject;
@@ -55,6 +56,7 @@ GamePlayHud::GamePlayHud() {
     expose(Op::ShieldActiveButton, [this](const Args&) { ShieldActiveButton(); });
     expose(Op::FireRocket, [this](const Args&) { FireRocket(); });
     expose(Op::gun_fire, [this](const Args&) { gun_fire(); });
+    expose(Op::gun_release, [this](const Args&) { gun_release(); });
     expose(Op::FlagTextUpdate, [this](const Args& a) { FlagTextUpdate(argInt(a, 0, 0)); });
     expose(Op::ShowStartText, [this](const Args&) { ShowStartText(); });
     expose(Op::OnPausePressed, [this](const Args&) { OnPausePressed(); });
@@ -110,7 +112,6 @@ void GamePlayHud::awake() {
 void GamePlayHud::start() {
     adcm = ComponentCalls::findInScene(AdsBridge::FacadeType);
     AdsBridge::call(Op::HideBigBanner);
-    fire = ComponentCalls::findInScene(Op::ShootControllerType);
     if (const LevelLoader* l = loader()) state.SelectedLevel = l->levelFor(mode());
     if (!tutorial) tutorial = ComponentCalls::findInScene(Op::TutorialType);
     SoundManager = engine::findWithTag(Tags::Sound);
@@ -255,9 +256,22 @@ void GamePlayHud::FireRocket() {
     if (state.totalRockets <= 0) show(RocketButton, false);
 }
 
+// The player's vehicle (and its gun) is built after the HUD starts and may be replaced, so
+// the gun is looked up on the player's vehicle at each press.
+ShootController* GamePlayHud::playerGun() {
+    if (!Player) Player = engine::findWithTag(Tags::Player);
+    GameObject* player = Player.get();
+    fire = player ? player->getComponentInChildren<ShootController>() : nullptr;
+    return fire.get();
+}
+
 void GamePlayHud::gun_fire() {
     if (raceUiOff) return;
-    ComponentCalls::call(fire.get(), Op::Shooting_Button_Down);
+    if (ShootController* gun = playerGun()) gun->Shooting_Button_Down();
+}
+
+void GamePlayHud::gun_release() {
+    if (ShootController* gun = playerGun()) gun->Shooting_Button_Up();
 }
 
 void GamePlayHud::FlagTextUpdate(int flags) {

@@ -16,6 +16,7 @@
 #include "game/match/RewardAssignment.h"
 
 class LevelLoader;
+class ShootController;
 
 // The in-match canvas: shows the running match (its state and rules are in MatchState,
 // its pay-out in MatchPayout) and carries the operations the buttons, the keys and the
@@ -23,11 +24,11 @@ class LevelLoader;
 // exposed by name for buttons, scripts and other subsystems. Vehicle health reaches it
 // through MatchEvents.
 //
-// Reached by type: the scene's LevelLoader (level lists, Flag records) and LevelRewards.
+// Reached by type: the scene's LevelLoader (level lists, Flag records) and LevelRewards, and
+// the player's ShootController (looked up on each press: the vehicle comes after the HUD).
 // Reached by type and operation name, so any of them may be absent: "CarController" on the
-// player (ActivateParticles, ActiveShield, FireRocket), the first "ShootController"
-// (Shooting_Button_Down), "FlagModeScript" on the player (field flagCount), "Tutorial"
-// (Window with the window number).
+// player (ActivateParticles, ActiveShield, FireRocket), "FlagModeScript" on the player
+// (field flagCount), "Tutorial" (Window with the window number).
 class GamePlayHud : public engine::Component, public MatchEvents {
     DERBY_COMPONENT(GamePlayHud)
 public:
@@ -85,7 +86,7 @@ public:
     const bool& matchFailed = state.matchFailed;
     ObjRef Player;
     ObjRef SoundManager; // the object tagged "Sound"
-    engine::Ref<engine::Component> fire;
+    engine::Ref<ShootController> fire; // the player's gun at the last press or release
     engine::Ref<engine::Component> adcm;
     std::vector<LevelCompleteRefrences> FlagModeEnemyTextRefrences;
     bool rewardAvail = false;
@@ -107,6 +108,7 @@ public:
     void ShieldActiveButton();
     void FireRocket();
     void gun_fire();
+    void gun_release(); // the fire control let go: the player's gun stops
     void FlagTextUpdate(int flags);
     void ShowStartText();
     void OnPausePressed();
@@ -133,6 +135,7 @@ public:
     static void sortFlagResults(std::vector<FlagResultStore>& results) { MatchState::sortFlagResults(results); }
 
 private:
+    ShootController* playerGun();
     void showFailedPanel();
     void endSequence();
     void showCompletePanel();

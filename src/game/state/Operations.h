@@ -2,8 +2,8 @@
 #include <string>
 
 // Names of the operations and component types that are reached by name: buttons and
-// animation events bind by name, and components that may be absent (guns, flag mode,
-// tutorial, slow motion, the ads facade) are found and called by name. A typo here is a
+// animation events bind by name, and components that may be absent (flag mode, tutorial,
+// slow motion, the weapons kit's launcher, the ads facade) are found and called by name. A typo here is a
 // compile error instead of a call that silently does nothing.
 struct Operations {
     // Match HUD (GamePlayHud)
@@ -17,6 +17,7 @@ struct Operations {
     static inline const std::string ShieldActiveButton = "ShieldActiveButton";
     static inline const std::string FireRocket = "FireRocket";
     static inline const std::string gun_fire = "gun_fire";
+    static inline const std::string gun_release = "gun_release";
     static inline const std::string FlagTextUpdate = "FlagTextUpdate";
     static inline const std::string ShowStartText = "ShowStartText";
     static inline const std::string OnPausePressed = "OnPausePressed";
@@ -33,13 +34,16 @@ struct Operations {
     static inline const std::string ShowLevelWinPanelAfterPartsShow = "ShowLevelWinPanelAfterPartsShow";
     static inline const std::string RewardPanelYessButton = "RewardPanelYessButton";
 
-    // The player's power-ups (CarController) and gun (ShootController)
+    // The player's power-ups (CarController), gun (ShootController) and the weapons kit's
+    // launcher that gates every gun
     static inline const std::string CarControllerType = "CarController";
     static inline const std::string ActivateParticles = "ActivateParticles";
     static inline const std::string ActiveShield = "ActiveShield";
     static inline const std::string IsSheildActive = "IsSheildActive";
-    static inline const std::string ShootControllerType = "ShootController";
     static inline const std::string Shooting_Button_Down = "Shooting_Button_Down";
+    static inline const std::string Shooting_Button_Up = "Shooting_Button_Up";
+    static inline const std::string WeaponLauncherType = "WeaponLauncher";
+    static inline const std::string enemyCanShoot = "enemyCanShoot";
     static inline const std::string MissileSystemType = "MissileSystem";
     static inline const std::string playerActive = "playerActive";
 

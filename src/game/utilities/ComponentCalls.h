@@ -12,7 +12,7 @@ class GameObject;
 
 // Reaching components of other subsystems that may not be built yet, by type name and
 // operation name, so callers work whether the receiver exists or not:
-//   find:   findInScene("GamePlayHud"), findOn(obj, "ShootController") (the object, then
+//   find:   findInScene("GamePlayHud"), findOn(obj, "FlagModeScript") (the object, then
 //           its active children, depth first);
 //   call:   call(c, "UpdateHeealth", {fraction}) -- no component or no operation does nothing;
 //   read:   the component's exposed field ("IsSheildActive"), a fallback when absent;

@@ -13,6 +13,7 @@
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
 #include "game/utilities/ComponentCalls.h"
+#include "game/weapons/ShootController.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/EnemyDamage.h"
 
@@ -135,7 +136,7 @@ void HealthScript::destroyPlayer() {
 }
 
 void HealthScript::stopGun() {
-    ComponentCalls::setEnabled(ComponentCalls::findOn(gameObject(), Op::ShootControllerType), false);
+    if (auto* gun = gameObject().getComponentInChildren<ShootController>()) gun->setEnabled(false);
 }
 
 engine::Routine HealthScript::HideCar() {

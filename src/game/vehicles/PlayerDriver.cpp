@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/ui/Button.h"
 #include "engine/vehicle/FollowCamera.h"
 #include "engine/vehicle/TouchDrivingControls.h"
 #include "engine/vehicle/VehicleController.h"
@@ -13,10 +14,24 @@
 
 namespace {
 
+constexpr const char* kFireButton = "FireButton"; // the HUD's
+
 // The same operations the HUD's buttons call, so the HUD's rules (stock, an ended match)
 // hold for every input path.
 void callHud(const std::string& operation) {
     if (engine::GameObject* menu = engine::findWithTag(Tags::Menu)) menu->sendMessage(operation);
+}
+
+// The on-screen fire button fires on its press; its release is read here, as the key's is.
+bool fireButtonHeld() {
+    engine::GameObject* menu = engine::findWithTag(Tags::Menu);
+    if (!menu) return false;
+    for (engine::Transform* c : menu->transform().children()) {
+        engine::GameObject& o = c->gameObject();
+        if (o.name() != kFireButton || !o.activeInHierarchy()) continue;
+        if (const auto* b = o.getComponent<engine::Button>()) return b->held();
+    }
+    return false;
 }
 
 bool pausedByHud() {
@@ -48,6 +63,9 @@ void PlayerDriver::update() {
     if (engine::GameObject* cam = engine::findWithTag(Tags::MainCamera))
         if (auto* follow = cam->getComponent<engine::FollowCamera>()) follow->lookBack = bindings.held("lookback");
     if (bindings.pressed("pause")) callHud(pausedByHud() ? Operations::OnResumePressed : Operations::OnPausePressed);
+    const bool gunHeld = bindings.held("gun") || fireButtonHeld();
+    if (gunHeld_ && !gunHeld) callHud(Operations::gun_release); // a release counts even while paused
+    gunHeld_ = gunHeld;
     if (pausedByHud()) return; // the pause panel's buttons are the only way on
     if (bindings.pressed("gun")) callHud(Operations::gun_fire);
     if (bindings.pressed("rocket")) callHud(Operations::FireRocket);

@@ -6,7 +6,8 @@
 // VehicleController on this object (unless an AI holds it), and turns the pause, gun,
 // rocket, shield and respawn actions into calls of the HUD's operations on the object
 // tagged "Menu", as its buttons do. Pause toggles: while the HUD's pause holds the clock,
-// the pause action resumes.
+// the pause action resumes. The gun fires while its control is held: letting go calls the
+// HUD's gun_release.
 class PlayerDriver : public engine::Component {
     DERBY_COMPONENT(PlayerDriver)
 public:
@@ -16,4 +17,7 @@ public:
     engine::InputBindings bindings = engine::InputBindings::current();
 
     void update() override;
+
+private:
+    bool gunHeld_ = false;
 };

@@ -1,0 +1,37 @@
+// A Shooting match played by the autopilot ends (won or lost) well before the time limit:
+// the player's gun fires at opponents in range, and the armed opponents fire back.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+nlohmann::json sim(const std::string& args) {
+    support::TempDir data;
+    const std::string cmd = std::string(DERBY_BINARY) + " sim --quiet --data-dir " + data.dir() + " " + args;
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {};
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+TEST(ShootingMatchTest, AutopilotEndsLevelZeroWellBeforeTheLimit) {
+    const nlohmann::json r = sim("--mode 1 --level 0 --seed 1 --autopilot");
+    ASSERT_TRUE(r.is_object()) << "no JSON result";
+    EXPECT_NE(r["outcome"], "limit");
+    EXPECT_LT(r["gameSeconds"].get<double>(), 300.0);
+    EXPECT_EQ(r["outcome"], "won");
+    EXPECT_EQ(r["kills"], 2);
+}
+
+} // namespace
