@@ -46,9 +46,23 @@ void AudioSystem::gains(const AudioSource& source, const Vector3& listenerPos, c
 }
 
 void AudioSystem::lateFrame(float) {
-    Runtime& rt = Runtime::get();
     double real = Time::unscaledDeltaTime();
+    for (AudioSource* s : Runtime::get().findObjectsOfType<AudioSource>()) s->advance(real);
+    if (backend_->discardsOutput()) {
+        voicesStale_ = true;
+        return;
+    }
+    setVoices();
+}
 
+AudioMixer& AudioSystem::mixer() {
+    if (voicesStale_) setVoices();
+    return mixer_;
+}
+
+void AudioSystem::setVoices() {
+    voicesStale_ = false;
+    Runtime& rt = Runtime::get();
     Vector3 at = Vector3::zero(), rightAxis = Vector3::right();
     for (AudioListener* l : rt.findObjectsOfType<AudioListener>())
         if (l->isActiveAndEnabled()) {
@@ -59,7 +73,6 @@ void AudioSystem::lateFrame(float) {
 
     std::vector<AudioMixer::Voice> voices;
     for (AudioSource* s : rt.findObjectsOfType<AudioSource>()) {
-        s->advance(real);
         if (!s->isPlaying()) continue;
         AudioMixer::Voice v;
         v.pitch = std::max(s->pitch, 0.0f);
@@ -81,6 +94,9 @@ void AudioSystem::lateFrame(float) {
     mixer_.setVoices(std::move(voices));
 }
 
-void AudioSystem::sceneUnloading() { mixer_.clear(); }
+void AudioSystem::sceneUnloading() {
+    voicesStale_ = false;
+    mixer_.clear();
+}
 
 } // namespace engine
