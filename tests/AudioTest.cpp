@@ -12,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using engine::AudioClip;
@@ -95,6 +97,52 @@ TEST(AudioClipTest, RejectsImpossibleFormats) {
         SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.channels << " ch, " << c.rate << " Hz");
         EXPECT_THROW(AudioClip("bad", std::vector<float>(c.samples), c.channels, c.rate), std::invalid_argument);
     }
+}
+
+// Synthesised clips are made from a recipe on first read: a headless match, which plays by
+// name and length only, never pays for the samples.
+TEST(AudioClipTest, ARecipeClipKnowsItsLengthAtOnceAndMakesItsSamplesOnceOnFirstRead) {
+    std::atomic<int> made{0};
+    auto clip = AudioClip::createLazy("lazy", 300, 2, 100, [&] {
+        ++made;
+        return std::vector<float>(600, 0.25f);
+    });
+    EXPECT_EQ(clip->frames(), 300);
+    EXPECT_DOUBLE_EQ(clip->length(), 3.0);
+    EXPECT_EQ(made.load(), 0);
+    // First reads from two threads at once (a device thread and the main one): made once.
+    std::thread other([&] { EXPECT_FLOAT_EQ(clip->sample(299, 1), 0.25f); });
+    EXPECT_EQ(clip->samples().size(), 600u);
+    other.join();
+    EXPECT_FLOAT_EQ(clip->sample(0, 0), 0.25f);
+    EXPECT_EQ(made.load(), 1);
+
+    // A recipe that miscounts cannot make frames() lie.
+    auto shortClip = AudioClip::createLazy("short", 4, 1, 100, [] { return std::vector<float>{1, 1}; });
+    EXPECT_EQ(shortClip->samples(), (std::vector<float>{1, 1, 0, 0}));
+    EXPECT_THROW(AudioClip::createLazy("bad", 4, 3, 100, [] { return std::vector<float>{}; }), std::invalid_argument);
+    EXPECT_THROW(AudioClip::createLazy("bad", -1, 1, 100, [] { return std::vector<float>{}; }), std::invalid_argument);
+}
+
+// A headless match with the game's sounds plays, stops and loops them without one sample made.
+TEST(AudioClipTest, SynthesisedClipsAreNotMadeByPlayingThemHeadless) {
+    engine::Runtime rt;
+    rt.addSystem<AudioSystem>();
+    auto clip = ClipSynth::tone("beep", 440, 0.1f);
+    AudioSource* s = nullptr;
+    rt.build([&] {
+        s = &GameObject::create("S").addComponent<AudioSource>();
+        s->clip = clip;
+        s->loop = true;
+    });
+    s->play();
+    s->playOneShot(ClipSynth::noiseBurst("hit", 0.05f));
+    rt.runFrames(30);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(clip->frames(), 4410);
+    EXPECT_FALSE(clip->madeSamples());
+    EXPECT_EQ(clip->samples().size(), 4410u);
+    EXPECT_TRUE(clip->madeSamples());
 }
 
 // ---------------------------------------------------------------- synthesis

@@ -91,6 +91,8 @@ void AudioSystem::setVoices() {
             voices.push_back(v);
         }
     }
+    // Clips made from a recipe are made here, on the main thread, not in the device's callback.
+    for (const AudioMixer::Voice& v : voices) (void)v.clip->samples();
     mixer_.setVoices(std::move(voices));
 }
 

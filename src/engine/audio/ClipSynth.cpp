@@ -56,14 +56,12 @@ float ClipSynth::waveAt(Wave wave, double phase) {
     return 0.0f;
 }
 
-std::shared_ptr<AudioClip> ClipSynth::tone(std::string name, float hz, float seconds, Wave wave, Envelope env,
-                                           float amplitude, int sampleRate) {
-    return sweep(std::move(name), hz, hz, seconds, wave, env, amplitude, sampleRate);
-}
+namespace {
 
-std::shared_ptr<AudioClip> ClipSynth::sweep(std::string name, float fromHz, float toHz, float seconds, Wave wave,
-                                            Envelope env, float amplitude, int sampleRate) {
-    int n = frameCount(seconds, sampleRate);
+using Wave = ClipSynth::Wave;
+
+std::vector<float> sweepSamples(int n, float fromHz, float toHz, float seconds, Wave wave, const SynthEnvelope& env,
+                                float amplitude, int sampleRate) {
     std::vector<float> out(static_cast<size_t>(n));
     double phase = 0;
     bool glide = fromHz > 0 && toHz > 0 && fromHz != toHz;
@@ -72,16 +70,15 @@ std::shared_ptr<AudioClip> ClipSynth::sweep(std::string name, float fromHz, floa
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / sampleRate;
         double hz = glide ? fromHz * std::pow(ratio, t / seconds) : fromHz;
-        out[i] = amplitude * shape.at(static_cast<float>(t)) * waveAt(wave, phase);
+        out[i] = amplitude * shape.at(static_cast<float>(t)) * ClipSynth::waveAt(wave, phase);
         phase += hz / sampleRate;
         phase -= std::floor(phase);
     }
-    return AudioClip::create(std::move(name), std::move(out), 1, sampleRate);
+    return out;
 }
 
-std::shared_ptr<AudioClip> ClipSynth::noiseBurst(std::string name, float seconds, uint32_t seed, Envelope env,
-                                                 float amplitude, int sampleRate) {
-    int n = frameCount(seconds, sampleRate);
+std::vector<float> noiseSamples(int n, float seconds, uint32_t seed, const SynthEnvelope& env, float amplitude,
+                                int sampleRate) {
     std::vector<float> out(static_cast<size_t>(n));
     uint32_t x = seed ? seed : 0x9E3779B9u; // xorshift never leaves zero
     const EnvelopeShape shape(env, seconds);
@@ -93,14 +90,13 @@ std::shared_ptr<AudioClip> ClipSynth::noiseBurst(std::string name, float seconds
         float t = static_cast<float>(i) / sampleRate;
         out[i] = amplitude * shape.at(t) * white;
     }
-    return AudioClip::create(std::move(name), std::move(out), 1, sampleRate);
+    return out;
 }
 
-std::shared_ptr<AudioClip> ClipSynth::chord(std::string name, const std::vector<float>& hz, float seconds, Wave wave,
-                                            Envelope env, float amplitude, int sampleRate) {
-    int n = frameCount(seconds, sampleRate);
+std::vector<float> chordSamples(int n, const std::vector<float>& hz, float seconds, Wave wave, const SynthEnvelope& env,
+                                float amplitude, int sampleRate) {
     std::vector<float> out(static_cast<size_t>(n), 0.0f);
-    if (hz.empty()) return AudioClip::create(std::move(name), std::move(out), 1, sampleRate);
+    if (hz.empty()) return out;
     // Divided by the note count so the sum stays within the amplitude.
     float each = amplitude / static_cast<float>(hz.size());
     const EnvelopeShape shape(env, seconds);
@@ -108,22 +104,58 @@ std::shared_ptr<AudioClip> ClipSynth::chord(std::string name, const std::vector<
         double phase = 0;
         for (int i = 0; i < n; ++i) {
             float t = static_cast<float>(i) / sampleRate;
-            out[i] += each * shape.at(t) * waveAt(wave, phase);
+            out[i] += each * shape.at(t) * ClipSynth::waveAt(wave, phase);
             phase += static_cast<double>(f) / sampleRate;
             phase -= std::floor(phase);
         }
     }
-    return AudioClip::create(std::move(name), std::move(out), 1, sampleRate);
+    return out;
+}
+
+} // namespace
+
+// Every clip is made lazily: a match headless plays by name and length and never mixes, so
+// the synthesis (a large share of start-up) only runs where a device or a test reads samples.
+std::shared_ptr<AudioClip> ClipSynth::tone(std::string name, float hz, float seconds, Wave wave, Envelope env,
+                                           float amplitude, int sampleRate) {
+    return sweep(std::move(name), hz, hz, seconds, wave, env, amplitude, sampleRate);
+}
+
+std::shared_ptr<AudioClip> ClipSynth::sweep(std::string name, float fromHz, float toHz, float seconds, Wave wave,
+                                            Envelope env, float amplitude, int sampleRate) {
+    int n = frameCount(seconds, sampleRate);
+    return AudioClip::createLazy(std::move(name), n, 1, sampleRate, [=] {
+        return sweepSamples(n, fromHz, toHz, seconds, wave, env, amplitude, sampleRate);
+    });
+}
+
+std::shared_ptr<AudioClip> ClipSynth::noiseBurst(std::string name, float seconds, uint32_t seed, Envelope env,
+                                                 float amplitude, int sampleRate) {
+    int n = frameCount(seconds, sampleRate);
+    return AudioClip::createLazy(std::move(name), n, 1, sampleRate,
+                                 [=] { return noiseSamples(n, seconds, seed, env, amplitude, sampleRate); });
+}
+
+std::shared_ptr<AudioClip> ClipSynth::chord(std::string name, const std::vector<float>& hz, float seconds, Wave wave,
+                                            Envelope env, float amplitude, int sampleRate) {
+    int n = frameCount(seconds, sampleRate);
+    return AudioClip::createLazy(std::move(name), n, 1, sampleRate,
+                                 [=] { return chordSamples(n, hz, seconds, wave, env, amplitude, sampleRate); });
 }
 
 std::shared_ptr<AudioClip> ClipSynth::arpeggio(std::string name, const std::vector<float>& hz, float noteSeconds,
                                                Wave wave, Envelope env, float amplitude, int sampleRate) {
-    std::vector<float> out;
-    for (float f : hz) {
-        auto note = tone("", f, noteSeconds, wave, env, amplitude, sampleRate);
-        out.insert(out.end(), note->samples().begin(), note->samples().end());
-    }
-    return AudioClip::create(std::move(name), std::move(out), 1, sampleRate);
+    int each = frameCount(noteSeconds, sampleRate);
+    int n = each * static_cast<int>(hz.size());
+    return AudioClip::createLazy(std::move(name), n, 1, sampleRate, [=] {
+        std::vector<float> out;
+        out.reserve(static_cast<size_t>(n));
+        for (float f : hz) {
+            std::vector<float> note = sweepSamples(each, f, f, noteSeconds, wave, env, amplitude, sampleRate);
+            out.insert(out.end(), note.begin(), note.end());
+        }
+        return out;
+    });
 }
 
 } // namespace engine
