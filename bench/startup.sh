@@ -3,7 +3,7 @@
 #   the menu_to_match script (start screen, Play, the lead-in, the match's first frame) and
 #   `derby sim --limit 1` (the menu, then one game second of a Derby match).
 # warm: the same data and cache folders as a run before; cold: the cache folder emptied
-# first (where the nav meshes are kept). Median of RUNS (default 5), in milliseconds.
+# first (where the nav meshes are kept). Median and minimum of RUNS (default 5), in ms.
 #   bench/startup.sh [RUNS] [BUILD_DIR]
 set -eu
 runs=${1:-5}
@@ -24,7 +24,8 @@ once() {
     awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.1f\n", b - a }'
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.1f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# "median min" of the numbers on stdin; the minimum is the figure least disturbed by other jobs.
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; else m = (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f %.1f\n", m, v[1] }'; }
 
 measure() {
     name=$1; shift
@@ -32,7 +33,9 @@ measure() {
     "$@" --data-dir "$tmp/data-$name" >/dev/null 2>&1 # first run: fills the data and cache folders
     warm=$(for i in $(seq "$runs"); do once "$@" --data-dir "$tmp/data-$name"; done | median)
     cold=$(for i in $(seq "$runs"); do rm -rf "$XDG_CACHE_HOME"; once "$@" --data-dir "$tmp/data-$name"; done | median)
-    printf "%-14s warm %7.1f ms   cold %7.1f ms   (median of %d, wall time from process start)\n" "$name" "$warm" "$cold" "$runs"
+    set -- $warm $cold
+    printf "%-14s warm %7.1f ms (min %6.1f)   cold %7.1f ms (min %6.1f)   median of %d, wall time from process start\n" \
+        "$name" "$1" "$2" "$3" "$4" "$runs"
 }
 
 measure menu_to_match "$derby" script "$script" --quiet
