@@ -48,6 +48,23 @@ void BM_WaitingRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_WaitingRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// 10,000 components that cannot start yet (disabled, or on an inactive object) and one
+// frame with no hooks: waiting for a start should cost nothing per frame.
+void BM_WaitingStarts(benchmark::State& state) {
+    Log::setStderrEnabled(false);
+    Runtime rt;
+    for (int i = 0; i < state.range(0); ++i) {
+        GameObject& o = GameObject::create("o");
+        if (i % 2) o.setActive(false);
+        auto& c = o.addComponent<Spinner>();
+        if (i % 2 == 0) c.setEnabled(false);
+    }
+    rt.runFrames(2);
+    for (auto _ : state) rt.frame(1.0f / 60.0f);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WaitingStarts)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
 // 10 tagged objects among N others; the cost should not follow N.
 void BM_TagSearch(benchmark::State& state) {
     Log::setStderrEnabled(false);
@@ -89,6 +106,8 @@ int main(int argc, char** argv) {
     if (u != rec.ns.end()) std::printf("update hooks: %.1f ns per object per frame\n", u->second / 10000.0);
     auto w = rec.ns.find("BM_WaitingRoutines/10000");
     if (w != rec.ns.end()) std::printf("waiting routines: %.1f ns per routine per frame\n", w->second / 10000.0);
+    auto p = rec.ns.find("BM_WaitingStarts/10000");
+    if (p != rec.ns.end()) std::printf("components waiting to start: %.2f ns per component per frame\n", p->second / 10000.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using engine::AudioClip;
@@ -93,6 +97,52 @@ TEST(AudioClipTest, RejectsImpossibleFormats) {
         SCOPED_TRACE(testing::Message() << c.samples << " samples, " << c.channels << " ch, " << c.rate << " Hz");
         EXPECT_THROW(AudioClip("bad", std::vector<float>(c.samples), c.channels, c.rate), std::invalid_argument);
     }
+}
+
+// Synthesised clips are made from a recipe on first read: a headless match, which plays by
+// name and length only, never pays for the samples.
+TEST(AudioClipTest, ARecipeClipKnowsItsLengthAtOnceAndMakesItsSamplesOnceOnFirstRead) {
+    std::atomic<int> made{0};
+    auto clip = AudioClip::createLazy("lazy", 300, 2, 100, [&] {
+        ++made;
+        return std::vector<float>(600, 0.25f);
+    });
+    EXPECT_EQ(clip->frames(), 300);
+    EXPECT_DOUBLE_EQ(clip->length(), 3.0);
+    EXPECT_EQ(made.load(), 0);
+    // First reads from two threads at once (a device thread and the main one): made once.
+    std::thread other([&] { EXPECT_FLOAT_EQ(clip->sample(299, 1), 0.25f); });
+    EXPECT_EQ(clip->samples().size(), 600u);
+    other.join();
+    EXPECT_FLOAT_EQ(clip->sample(0, 0), 0.25f);
+    EXPECT_EQ(made.load(), 1);
+
+    // A recipe that miscounts cannot make frames() lie.
+    auto shortClip = AudioClip::createLazy("short", 4, 1, 100, [] { return std::vector<float>{1, 1}; });
+    EXPECT_EQ(shortClip->samples(), (std::vector<float>{1, 1, 0, 0}));
+    EXPECT_THROW(AudioClip::createLazy("bad", 4, 3, 100, [] { return std::vector<float>{}; }), std::invalid_argument);
+    EXPECT_THROW(AudioClip::createLazy("bad", -1, 1, 100, [] { return std::vector<float>{}; }), std::invalid_argument);
+}
+
+// A headless match with the game's sounds plays, stops and loops them without one sample made.
+TEST(AudioClipTest, SynthesisedClipsAreNotMadeByPlayingThemHeadless) {
+    engine::Runtime rt;
+    rt.addSystem<AudioSystem>();
+    auto clip = ClipSynth::tone("beep", 440, 0.1f);
+    AudioSource* s = nullptr;
+    rt.build([&] {
+        s = &GameObject::create("S").addComponent<AudioSource>();
+        s->clip = clip;
+        s->loop = true;
+    });
+    s->play();
+    s->playOneShot(ClipSynth::noiseBurst("hit", 0.05f));
+    rt.runFrames(30);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_EQ(clip->frames(), 4410);
+    EXPECT_FALSE(clip->madeSamples());
+    EXPECT_EQ(clip->samples().size(), 4410u);
+    EXPECT_TRUE(clip->madeSamples());
 }
 
 // ---------------------------------------------------------------- synthesis
@@ -491,6 +541,82 @@ TEST(AudioMixerTest, DropsVoicesAtTheirEndUnlessLooping) {
     EXPECT_EQ(m.voiceCount(), 1u);
     m.clear();
     EXPECT_TRUE(render(m, 15).silent());
+}
+
+// ---------------------------------------------------------------- headless
+
+// The silent recorder, but as if a device pulled its mix: voices are set up every frame.
+class PulledRecorder : public engine::SilentBackend {
+public:
+    bool discardsOutput() const override { return false; }
+};
+
+// What a run leaves readable: the play records, each source's state frame by frame, and the
+// mix when someone asks for it.
+std::vector<std::string> headlessTrace(std::unique_ptr<engine::SilentBackend> backend) {
+    std::vector<std::string> trace;
+    engine::Runtime rt;
+    engine::SilentBackend* rec = backend.get();
+    AudioSystem& sys = rt.addSystem<AudioSystem>(std::move(backend));
+    GameObject& cam = GameObject::create("Camera");
+    cam.addComponent<AudioListener>();
+    cam.transform().setPosition({2, 0, 0});
+    AudioSource* engineSound = nullptr;
+    AudioSource* horn = nullptr;
+    rt.build([&] {
+        engineSound = &GameObject::create("Engine").addComponent<AudioSource>();
+        engineSound->clip = dcClip("engine", 0.5, 0.4f);
+        engineSound->loop = true;
+        engineSound->spatialBlend = 1;
+        engineSound->playOnAwake = true;
+        horn = &GameObject::create("Horn").addComponent<AudioSource>();
+        horn->clip = dcClip("horn", 0.2, 0.3f);
+    });
+    auto bang = dcClip("bang", 0.15, 0.6f);
+    for (int f = 0; f < 90; ++f) {
+        if (f == 5) horn->play();
+        if (f == 10) engineSound->playOneShot(bang, 0.5f);
+        if (f == 20) engineSound->pitch = 1.5f;
+        if (f == 30) engineSound->pause();
+        if (f == 40) engineSound->unPause();
+        if (f == 50) horn->playOneShot(bang);
+        if (f == 60) engineSound->transform().setPosition({-3, 0, 1});
+        if (f == 70) engineSound->stop();
+        rt.frame(1.0f / 60.0f);
+        char line[160];
+        std::snprintf(line, sizeof line, "%d: engine %d %.4f %d horn %d %.4f %d", f, engineSound->isPlaying(),
+                      engineSound->time(), engineSound->oneShotCount(), horn->isPlaying(), horn->time(),
+                      horn->oneShotCount());
+        trace.push_back(line);
+        if (f % 15 == 7) {
+            Stereo out = render(sys.mixer(), 32);
+            std::string mix = "mix";
+            for (int k = 0; k < 32; k += 8) mix += " " + std::to_string(out.left(k)) + "/" + std::to_string(out.right(k));
+            trace.push_back(mix);
+        }
+    }
+    for (const PlayRecord& p : rec->plays())
+        trace.push_back("play " + p.clip + " from " + p.sourceObject + " vol " + std::to_string(p.volume) + " pitch " +
+                        std::to_string(p.pitch) + " loop " + std::to_string(p.loop) + " at " + std::to_string(p.gameTime));
+    return trace;
+}
+
+// Headless, nobody hears the mix, so it is only made when asked for; everything a test or a
+// script reads stays as it was with voices set up every frame.
+TEST(AudioHeadlessTest, MixingOnlyOnRequestLeavesTheRecordedStateAlone) {
+    EXPECT_TRUE(engine::SilentBackend().discardsOutput());
+    EXPECT_FALSE(PulledRecorder().discardsOutput());
+    std::vector<std::string> pulled = headlessTrace(std::make_unique<PulledRecorder>());
+    std::vector<std::string> silent = headlessTrace(std::make_unique<engine::SilentBackend>());
+    ASSERT_GT(pulled.size(), 90u);
+    EXPECT_EQ(silent, pulled);
+    // The trace is not trivially equal: sound was heard and records were kept.
+    EXPECT_NE(std::find_if(pulled.begin(), pulled.end(), [](const std::string& l) { return l.rfind("play bang", 0) == 0; }),
+              pulled.end());
+    const std::string quiet = "mix 0.000000/0.000000 0.000000/0.000000 0.000000/0.000000 0.000000/0.000000";
+    EXPECT_NE(std::find_if(pulled.begin(), pulled.end(),
+                           [&](const std::string& l) { return l.rfind("mix", 0) == 0 && l != quiet; }),
+              pulled.end());
 }
 
 } // namespace

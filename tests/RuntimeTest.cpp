@@ -101,6 +101,85 @@ TEST_F(RuntimeTest, DisabledComponentGetsNoUpdatesAndStartWaits) {
     EXPECT_EQ(c.updates, 3);
 }
 
+// Waiting components are only looked at again when something changed for them; they must
+// still start in creation order, before their first update.
+TEST_F(RuntimeTest, LateStartersStartBeforeTheirFirstUpdateInCreationOrder) {
+    Runtime rt;
+    auto& a = GameObject::create("a").addComponent<Recorder>();
+    a.label = "a";
+    a.setEnabled(false);
+    GameObject& ob = GameObject::create("b");
+    ob.setActive(false);
+    ob.addComponent<Recorder>().label = "b";
+    auto& c = GameObject::create("c").addComponent<Recorder>();
+    c.label = "c";
+    auto& d = GameObject::create("d").addComponent<Recorder>();
+    d.label = "d";
+    d.setEnabled(false);
+    rt.runFrames(3);
+    EXPECT_FALSE(a.started());
+    events.clear();
+    ob.setActive(true);  // b is made ready first,
+    a.setEnabled(true);  // a second: they still start a, then b
+    d.setEnabled(true);  // enabled and disabled again: still waits
+    d.setEnabled(false);
+    events.clear();
+    rt.frame(0.001f); // no fixed step
+    EXPECT_EQ(events, (std::vector<std::string>{"a:start", "b:start", "a:update", "b:update", "c:update",
+                                                "a:lateUpdate", "b:lateUpdate", "c:lateUpdate"}));
+    EXPECT_FALSE(d.started());
+    d.setEnabled(true);
+    events.clear();
+    rt.frame(0.001f);
+    EXPECT_EQ(events.front(), "d:start");
+}
+
+struct Enabler : Component {
+    DERBY_COMPONENT(Enabler)
+public:
+    Component* target = nullptr;
+    void start() override {
+        if (gEvents) gEvents->push_back("e:start");
+        target->setEnabled(true);
+    }
+    void fixedUpdate() override { if (gEvents) gEvents->push_back("e:fixedUpdate"); }
+};
+
+// A start that enables another component: one created later starts in the same pass, one
+// created earlier (already passed over) in the frame's second pass, after the fixed steps.
+TEST_F(RuntimeTest, StartThatEnablesAnotherKeepsThePassOrder) {
+    struct Case {
+        bool targetFirst;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, {"e:start", "t:onEnable", "t:start", "e:fixedUpdate", "t:fixedUpdate", "t:update", "t:lateUpdate"}},
+        {true, {"e:start", "t:onEnable", "e:fixedUpdate", "t:start", "t:update", "t:lateUpdate"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.targetFirst ? "target created first" : "target created last");
+        events.clear();
+        Runtime rt;
+        Recorder* t = nullptr;
+        auto makeTarget = [&] {
+            t = &GameObject::create("t").addComponent<Recorder>();
+            t->label = "t";
+            t->setEnabled(false);
+        };
+        if (k.targetFirst) makeTarget();
+        auto& e = GameObject::create("e").addComponent<Enabler>();
+        if (!k.targetFirst) makeTarget();
+        e.target = t;
+        // Park the target first, so it waits outside the queue.
+        e.setEnabled(false);
+        rt.frame(0.001f);
+        e.setEnabled(true);
+        events.clear();
+        rt.frame(0.021f); // exactly one fixed step
+        EXPECT_EQ(events, k.expected);
+    }
+}
+
 TEST_F(RuntimeTest, RemovedObjectsReadEmptyAfterTheFrame) {
     Runtime rt;
     GameObject& o = GameObject::create("o");

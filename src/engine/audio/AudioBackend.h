@@ -14,6 +14,8 @@ public:
     virtual void attach(AudioMixer& mixer) {}
     // Every play request (play and playOneShot), in order, on the main thread.
     virtual void played(const PlayRecord& record) = 0;
+    // True when nothing pulls the mix (no device): the system then mixes only on request.
+    virtual bool discardsOutput() const { return false; }
 };
 
 } // namespace engine

@@ -46,9 +46,23 @@ void AudioSystem::gains(const AudioSource& source, const Vector3& listenerPos, c
 }
 
 void AudioSystem::lateFrame(float) {
-    Runtime& rt = Runtime::get();
     double real = Time::unscaledDeltaTime();
+    for (AudioSource* s : Runtime::get().findObjectsOfType<AudioSource>()) s->advance(real);
+    if (backend_->discardsOutput()) {
+        voicesStale_ = true;
+        return;
+    }
+    setVoices();
+}
 
+AudioMixer& AudioSystem::mixer() {
+    if (voicesStale_) setVoices();
+    return mixer_;
+}
+
+void AudioSystem::setVoices() {
+    voicesStale_ = false;
+    Runtime& rt = Runtime::get();
     Vector3 at = Vector3::zero(), rightAxis = Vector3::right();
     for (AudioListener* l : rt.findObjectsOfType<AudioListener>())
         if (l->isActiveAndEnabled()) {
@@ -59,7 +73,6 @@ void AudioSystem::lateFrame(float) {
 
     std::vector<AudioMixer::Voice> voices;
     for (AudioSource* s : rt.findObjectsOfType<AudioSource>()) {
-        s->advance(real);
         if (!s->isPlaying()) continue;
         AudioMixer::Voice v;
         v.pitch = std::max(s->pitch, 0.0f);
@@ -78,9 +91,14 @@ void AudioSystem::lateFrame(float) {
             voices.push_back(v);
         }
     }
+    // Clips made from a recipe are made here, on the main thread, not in the device's callback.
+    for (const AudioMixer::Voice& v : voices) (void)v.clip->samples();
     mixer_.setVoices(std::move(voices));
 }
 
-void AudioSystem::sceneUnloading() { mixer_.clear(); }
+void AudioSystem::sceneUnloading() {
+    voicesStale_ = false;
+    mixer_.clear();
+}
 
 } // namespace engine

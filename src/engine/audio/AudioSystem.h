@@ -12,7 +12,7 @@ class SilentBackend;
 struct Vector3;
 
 // Steps every playing AudioSource once a frame in unscaled time and hands the mix to the
-// backend through the mixer. Added with runtime.addSystem<AudioSystem>(); sources find it
+// backend through the mixer (headless, where the output is discarded, only on request). Added with runtime.addSystem<AudioSystem>(); sources find it
 // with Runtime::getSystem. It is never made on demand: a system added in the middle of a
 // frame (say from a contact hook during the physics step) would break the runtime's loop over
 // its systems, so without one sources keep their state silently and record nothing.
@@ -26,7 +26,9 @@ public:
     AudioBackend& backend() { return *backend_; }
     // The recording backend, or null when a device backend is in use.
     SilentBackend* silentBackend();
-    AudioMixer& mixer() { return mixer_; }
+    // The mixer with this frame's voices. With a backend that discards its output they are
+    // set up here, on the first request after a frame, not every frame.
+    AudioMixer& mixer();
 
     void lateFrame(float dt) override;
     // Scales everything heard (the player's master volume), 0..1.
@@ -40,9 +42,12 @@ public:
                       float volumeScale, float& left, float& right);
 
 private:
+    void setVoices();
+
     AudioMixer mixer_; // declared first: a device backend pulls from it until destroyed
     std::unique_ptr<AudioBackend> backend_;
     float masterVolume_ = 1.0f;
+    bool voicesStale_ = false; // sources moved on since the mixer's voices were set
 };
 
 } // namespace engine

@@ -169,6 +169,26 @@ void Runtime::awakeAndEnable(Component& c) {
         c.enabledCalled_ = true;
         c.onEnable();
     }
+    unparkStart(c);
+}
+
+// Every way a component becomes able to start (awoken, enabled, its object active) passes
+// through awakeAndEnable, which brings a parked one back into the queue at its attach place.
+void Runtime::unparkStart(Component& c) {
+    if (parkedStart_.empty()) return;
+    auto it = parkedStart_.find(&c);
+    if (it == parkedStart_.end()) return;
+    PendingStart p{it->second, &c};
+    parkedStart_.erase(it);
+    // The pass in progress has gone by this place: it starts in the next pass, as it would
+    // have had it waited in the queue.
+    if (inStarts_ && p.seq < startingSeq_) {
+        startsBehind_.push_back(p);
+        return;
+    }
+    auto at = std::upper_bound(pendingStart_.begin(), pendingStart_.end(), p.seq,
+                               [](uint64_t s, const PendingStart& e) { return s < e.seq; });
+    pendingStart_.insert(at, p);
 }
 
 void Runtime::objectAttached(GameObject& obj, Component& c, unsigned hooks) {
@@ -178,7 +198,7 @@ void Runtime::objectAttached(GameObject& obj, Component& c, unsigned hooks) {
     if (hooks & GameObject::HookLateUpdate) lateList_.push_back(&c);
     if (hooks & GameObject::HookOnGui) guiList_.push_back(&c);
     typeIndex_[c.typeName()].push_back(&c);
-    pendingStart_.push_back(&c);
+    pendingStart_.push_back({nextStartSeq_++, &c});
     if (building_ > 0) pendingAwake_.emplace_back(c);
     else awakeAndEnable(c);
 }
@@ -439,7 +459,9 @@ void Runtime::removeComponentNow(Component& c) {
             if (p == &c) p = nullptr;
     for (auto& p : typeIndex_[c.typeName()])
         if (p == &c) p = nullptr;
-    std::erase(pendingStart_, &c);
+    std::erase_if(pendingStart_, [&](const PendingStart& p) { return p.c == &c; });
+    std::erase_if(startsBehind_, [&](const PendingStart& p) { return p.c == &c; });
+    parkedStart_.erase(&c);
     listsDirty_ = true;
     auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& u) { return u.get() == &c; });
     if (it != o.components_.end()) o.components_.erase(it);
@@ -467,7 +489,10 @@ void Runtime::compactLists() {
     auto dead = [](Component* c) { return c == nullptr || c->destroying_; };
     for (ComponentList* l : {&all_, &fixedList_, &updateList_, &lateList_, &guiList_}) std::erase_if(*l, dead);
     for (auto& [name, l] : typeIndex_) std::erase_if(l, dead);
-    std::erase_if(pendingStart_, dead);
+    auto deadStart = [&](const PendingStart& p) { return dead(p.c); };
+    std::erase_if(pendingStart_, deadStart);
+    std::erase_if(startsBehind_, deadStart);
+    std::erase_if(parkedStart_, [&](const auto& kv) { return dead(kv.first); });
     listsDirty_ = false;
     removedObjects_.clear(); // frees them: Refs read empty from here on
 }
@@ -476,19 +501,25 @@ void Runtime::compactLists() {
 
 void Runtime::runStarts() {
     if (pendingStart_.empty()) return;
-    // Index-based: a start may add components.
-    std::vector<Component*> later;
+    inStarts_ = true;
+    // Index-based: a start may add components and unpark others after this one.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
-        if (!c) continue;
-        if (c->destroying_ || !c->enabled_ || !c->owner_->activeInHierarchy_ || !c->awoken_) {
-            later.push_back(c);
+        PendingStart p = pendingStart_[i];
+        Component* c = p.c;
+        if (!c || c->destroying_) continue; // never starts
+        if (!c->enabled_ || !c->owner_->activeInHierarchy_ || !c->awoken_) {
+            parkedStart_.emplace(c, p.seq);
             continue;
         }
+        startingSeq_ = p.seq;
         c->started_ = true;
         c->start();
     }
-    pendingStart_ = std::move(later);
+    inStarts_ = false;
+    pendingStart_.clear();
+    std::sort(startsBehind_.begin(), startsBehind_.end(),
+              [](const PendingStart& a, const PendingStart& b) { return a.seq < b.seq; });
+    pendingStart_.swap(startsBehind_);
 }
 
 void Runtime::runFixedStep() {

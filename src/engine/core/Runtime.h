@@ -136,6 +136,7 @@ private:
     void releaseTimers(Component& c);
     void doSceneChange();
     void awakeAndEnable(Component& c);
+    void unparkStart(Component& c);
     void propagateActive(GameObject& obj, bool parentActive);
     void compactLists();
     void pruneRoutines();
@@ -148,7 +149,19 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
     std::unordered_map<std::string, ComponentList> typeIndex_;
     ComponentList all_, fixedList_, updateList_, lateList_, guiList_;
-    std::vector<Component*> pendingStart_;
+    // Components waiting for their start, by attach order. Those that cannot start yet
+    // (disabled, inactive, not awoken) are parked until awakeAndEnable brings them back, so a
+    // frame costs what changed, not every waiting component.
+    struct PendingStart {
+        uint64_t seq;
+        Component* c;
+    };
+    std::vector<PendingStart> pendingStart_;
+    std::unordered_map<Component*, uint64_t> parkedStart_;
+    std::vector<PendingStart> startsBehind_; // unparked during runStarts behind the one starting
+    uint64_t nextStartSeq_ = 1;
+    uint64_t startingSeq_ = 0;
+    bool inStarts_ = false;
     std::vector<Ref<Component>> pendingAwake_;
     int building_ = 0;
     bool listsDirty_ = false;
