@@ -15,6 +15,7 @@
 #include "game/match/ModeType.h"
 #include "game/match/RewardAssignment.h"
 
+class CarController;
 class LevelLoader;
 
 // The in-match canvas: shows the running match (its state and rules are in MatchState,
@@ -23,9 +24,9 @@ class LevelLoader;
 // exposed by name for buttons, scripts and other subsystems. Vehicle health reaches it
 // through MatchEvents.
 //
-// Reached by type: the scene's LevelLoader (level lists, Flag records) and LevelRewards.
-// Reached by type and operation name, so any of them may be absent: "CarController" on the
-// player (ActivateParticles, ActiveShield, FireRocket), the first "ShootController"
+// Reached by type: the scene's LevelLoader (level lists, Flag records), LevelRewards and the
+// player's CarController (ActivateParticles, ActiveShield, FireRocket).
+// Reached by type and operation name, so any of them may be absent: the first "ShootController"
 // (Shooting_Button_Down), "FlagModeScript" on the player (field flagCount), "Tutorial"
 // (Window with the window number).
 class GamePlayHud : public engine::Component, public MatchEvents {
@@ -141,7 +142,8 @@ private:
     void playSound(int n);
     void saveStock();
     void setOverlayAlpha(float a);
-    engine::Component* powerUps() const;
+    CarController* powerUps() const;
+    void burst(const char* name);
     bool hasFacade() const;
     int mode() const { return state.mode(); }
     LevelLoader* loader();

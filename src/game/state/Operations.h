@@ -2,7 +2,7 @@
 #include <string>
 
 // Names of the operations and component types that are reached by name: buttons and
-// animation events bind by name, and components that may be absent (guns, flag mode,
+// animation events bind by name, and components that may be absent (the gun, flag mode,
 // tutorial, slow motion, the ads facade) are found and called by name. A typo here is a
 // compile error instead of a call that silently does nothing.
 struct Operations {
@@ -33,15 +33,10 @@ struct Operations {
     static inline const std::string ShowLevelWinPanelAfterPartsShow = "ShowLevelWinPanelAfterPartsShow";
     static inline const std::string RewardPanelYessButton = "RewardPanelYessButton";
 
-    // The player's power-ups (CarController) and gun (ShootController)
-    static inline const std::string CarControllerType = "CarController";
-    static inline const std::string ActivateParticles = "ActivateParticles";
-    static inline const std::string ActiveShield = "ActiveShield";
-    static inline const std::string IsSheildActive = "IsSheildActive";
+    // The player's gun (ShootController). The power-ups (CarController) and the missile
+    // launchers (MissileSystem) are reached through their types.
     static inline const std::string ShootControllerType = "ShootController";
     static inline const std::string Shooting_Button_Down = "Shooting_Button_Down";
-    static inline const std::string MissileSystemType = "MissileSystem";
-    static inline const std::string playerActive = "playerActive";
 
     // Flag mode, tutorial, slow motion, skins
     static inline const std::string FlagModeScriptType = "FlagModeScript";
