@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "content/HudBuilder.h"
+#include "content/WeaponPrefabs.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Text.h"
@@ -149,6 +152,29 @@ TEST_F(AirStrikeTest, APlaneFliesToItsPointAndStopsThere) {
     to->transform().setPosition({0, 0, 0});
     rt.advance(1);
     EXPECT_FLOAT_EQ(plane->transform().position().z, 100) << "speed 0 stays put";
+}
+
+TEST_F(AirStrikeTest, TheGamesAirStrikeRocketsFallStraightDownAndBurstOnTheFloor) {
+    rt.addSystem<PhysicsWorld>();
+    GameObject* strike = nullptr;
+    rt.build([&] {
+        hud = HudBuilder::build().getComponent<GamePlayHud>();
+        GameObject& floor = GameObject::create("Floor");
+        floor.transform().setPosition({0, -0.5f, 0});
+        floor.addComponent<BoxCollider>().setSize({200, 1, 200});
+        strike = &instantiate(WeaponPrefabs::airStrike(false), {0, 40, 0}, Quaternion::identity());
+    });
+    AirStrike& a = *strike->getComponent<AirStrike>();
+    rt.advance(a.airStrikeWait + AirStrike::kAnnounceSeconds + 0.1);
+    ASSERT_EQ(a.rocketsDropped(), 1);
+    GameObject* r = rt.find("AirStrikeRocket");
+    ASSERT_NE(r, nullptr);
+    EXPECT_LT(r->transform().forward().y, -0.99f) << "pointing down";
+    rt.advance(1.5);
+    EXPECT_EQ(rt.find("AirStrikeRocket"), nullptr) << "it struck the floor";
+    GameObject* blast = rt.find("Explosion");
+    ASSERT_NE(blast, nullptr);
+    EXPECT_NEAR(blast->transform().position().y, 0, 0.5f);
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 
 using engine::GameObject;
 
+AirStrike::AirStrike() {
+    exposeField("counter", [this] { return engine::Value(counter); });
+    exposeField("instRockets", [this] { return engine::Value(instRockets); });
+    exposeField("rocketsDropped", [this] { return engine::Value(dropped_); });
+}
+
 void AirStrike::onEnable() {
     levelLoaderScript = ComponentCalls::find<LevelLoader>();
     gamePlayHudScript = ComponentCalls::find<GamePlayHud>();

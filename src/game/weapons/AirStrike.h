@@ -22,6 +22,8 @@ public:
     static constexpr float kRocketInterval = 2.5f;
     static constexpr int kStrideMax = 8;
 
+    AirStrike();
+
     int counter = 1;
     int instRockets = 0;
     int rocketLimit = 9;

@@ -1,5 +1,6 @@
 #include "game/weapons/CarController.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "game/match/GamePlayHud.h"
 #include "game/utilities/ComponentCalls.h"
@@ -28,6 +29,8 @@ void CarController::ActiveShield() {
 
 void CarController::isSheild() {
     IsSheildActive = false;
+    if (shieldDownSound)
+        if (auto* source = getComponent<engine::AudioSource>()) source->playOneShot(shieldDownSound);
     if (GamePlayHud* hud = Gp.get()) hud->HideShield2DEffect();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
 #include <string>
+
+#include "engine/audio/AudioClip.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Prefab.h"
@@ -27,6 +30,8 @@ public:
     bool IsSheildActive = false;
     ObjRef nosParticles;
     ObjRef healthPar, rocketPar, shieldPar;
+    // Played on the car's own audio source as the shield goes down.
+    std::shared_ptr<engine::AudioClip> shieldDownSound;
 
     CarController();
 
