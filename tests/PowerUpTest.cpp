@@ -17,6 +17,7 @@
 #include "game/vehicles/HealthScript.h"
 #include "game/weapons/CarController.h"
 #include "game/weapons/Rocket3D.h"
+#include "game/weapons/RocketAndShieldActive.h"
 #include "game/weapons/ShieldController.h"
 #include "game/weapons/shield3D.h"
 
@@ -223,6 +224,36 @@ TEST_F(PickupTest, PickupsAddStockOnlyForThePlayer) {
         EXPECT_EQ(s->activeSelf(), c.gain == 0) << "a taken pick-up is gone";
         EXPECT_EQ(r->activeSelf(), c.gain == 0);
         EXPECT_EQ(rt->find("Canvas/RocketButton", true)->activeSelf(), c.gain > 0);
+    }
+}
+
+TEST(RocketAndShieldActiveTest, TwoLightsRunFromBothEndsPastEachOtherAndStartAgain) {
+    struct Case { int n; std::vector<std::string> lit; }; // what is lit just after each second
+    const Case cases[] = {
+        {1, {"1", "0", "1", "0"}},
+        {3, {"101", "010", "101", "000", "101"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        Runtime rt;
+        rt.setFrameDelta(1.0f / 128);
+        std::vector<GameObject*> products;
+        rt.build([&] {
+            auto& chaser = GameObject::create("Chaser").addComponent<RocketAndShieldActive>();
+            chaser.time = 1;
+            for (int i = 0; i < c.n; ++i) {
+                products.push_back(&GameObject::create("P" + std::to_string(i)));
+                products.back()->setActive(false);
+                chaser.Products.emplace_back(products.back());
+            }
+        });
+        rt.advance(0.5);
+        for (const std::string& want : c.lit) {
+            rt.advance(1);
+            std::string now;
+            for (GameObject* p : products) now += p->activeSelf() ? '1' : '0';
+            EXPECT_EQ(now, want);
+        }
     }
 }
 
