@@ -30,7 +30,7 @@ void AirStrike::announce(bool on) {
 }
 
 engine::Routine AirStrike::AirStrikFunction(int seconds) {
-    for (;;) { // each pass is one wave; the original began a fresh routine per wave
+    for (;;) { // one pass per wave, each after its own wait
         co_await engine::waitSeconds(static_cast<float>(seconds));
         announce(true);
         co_await engine::waitSeconds(kAnnounceSeconds);

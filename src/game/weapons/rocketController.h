@@ -22,7 +22,7 @@ public:
     static constexpr float kPassDamage = 5;
 
     engine::Prefab explosion;
-    // The one-step push of the original launch; kept for templates that read it. The launch
+    // The one-step push rockets were once launched with; kept for templates that read it. The launch
     // is a speed now: a push's result depends on the body's mass, and a mass-light rocket
     // crossed a whole wall in one step.
     int force = 20000000;
