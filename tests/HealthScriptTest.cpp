@@ -17,6 +17,8 @@
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/EnemyDamage.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/weapons/CarController.h"
+#include "game/weapons/MissileSystem.h"
 #include "game/weapons/ShootController.h"
 
 using namespace engine;
@@ -39,20 +41,6 @@ public:
 };
 
 // Stand-ins for the components other subsystems own, found by their type names.
-
-class CarController : public Component {
-    DERBY_COMPONENT(CarController)
-public:
-    bool IsSheildActive = false;
-    CarController() { exposeField("IsSheildActive", [this] { return Value(IsSheildActive); }); }
-};
-
-class MissileSystem : public Component {
-    DERBY_COMPONENT(MissileSystem)
-public:
-    bool playerActive = true;
-    MissileSystem() { expose("set:playerActive", [this](const Args& a) { playerActive = a.at(0).asBool(); }); }
-};
 
 class FlagModeScript : public Component {
     DERBY_COMPONENT(FlagModeScript)

@@ -18,21 +18,19 @@
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/PlayerDriver.h"
+#include "game/weapons/CarController.h"
 #include "support/GameSceneTest.h"
 
 using namespace engine;
 
 namespace {
 
-// The player's power-up component, recording what the HUD asked of it.
-class CarController : public Component {
-    DERBY_COMPONENT(CarController)
+// Counts the times its object is shown: the shield object of the player's CarController.
+class ShowCounter : public Component {
+    DERBY_COMPONENT(ShowCounter)
 public:
-    int rockets = 0, shields = 0;
-    CarController() {
-        expose("FireRocket", [this](const Args&) { ++rockets; });
-        expose("ActiveShield", [this](const Args&) { ++shields; });
-    }
+    int* count = nullptr;
+    void onEnable() override { ++*count; }
 };
 
 class HudInputTest : public support::GameSceneTest {
@@ -61,7 +59,13 @@ protected:
             player.setTag("Player");
             car = &player.addComponent<VehicleController>();
             player.addComponent<PlayerDriver>();
-            powerUps = &player.addComponent<CarController>();
+            auto& powerUps = player.addComponent<CarController>();
+            powerUps.rocket = Prefab{"Rocket", {}, {}, [this](GameObject&) { ++fired; }};
+            powerUps.rocketinstiatepos = &player;
+            GameObject& shield = GameObject::create("Shield", &player.transform());
+            shield.setActive(false);
+            shield.addComponent<ShowCounter>().count = &raised;
+            powerUps.Shield = &shield;
         });
         rt->runFrames(1);
     }
@@ -85,7 +89,7 @@ protected:
     std::unique_ptr<Runtime> rt;
     GamePlayHud* hud = nullptr;
     VehicleController* car = nullptr;
-    CarController* powerUps = nullptr;
+    int fired = 0, raised = 0; // rockets the player's car fired, shields it raised
 };
 
 TEST_F(HudInputTest, KeysAndGamepadFireAndShieldOnlyFromStock) {
@@ -98,11 +102,12 @@ TEST_F(HudInputTest, KeysAndGamepadFireAndShieldOnlyFromStock) {
         SCOPED_TRACE(c.what);
         Prefs::resetForTests();
         fresh();
+        fired = raised = 0;
         build(0, 0);
         tap(c.rocket);
         tap(c.shield);
-        EXPECT_EQ(powerUps->rockets, 0) << "no rocket in stock";
-        EXPECT_EQ(powerUps->shields, 0) << "no shield in stock";
+        EXPECT_EQ(fired, 0) << "no rocket in stock";
+        EXPECT_EQ(raised, 0) << "no shield in stock";
         EXPECT_FALSE(shown("Canvas/ShieldOverlay"));
         EXPECT_EQ(hud->state.totalRockets, 0);
         ASSERT_TRUE(rt->find("Canvas/PauseButton", true)->getComponent<Button>()->press());
@@ -115,14 +120,14 @@ TEST_F(HudInputTest, KeysAndGamepadFireAndShieldOnlyFromStock) {
         build(1, 1);
         tap(c.rocket);
         tap(c.rocket);
-        EXPECT_EQ(powerUps->rockets, 1) << "one in stock, one shot";
+        EXPECT_EQ(fired, 1) << "one in stock, one shot";
         tap(c.shield);
         tap(c.shield);
-        EXPECT_EQ(powerUps->shields, 1) << "one shield at a time";
+        EXPECT_EQ(raised, 1) << "one shield at a time";
         EXPECT_TRUE(shown("Canvas/ShieldOverlay"));
         hud->HideShield2DEffect(); // the shield runs out
         tap(c.shield);
-        EXPECT_EQ(powerUps->shields, 1) << "used up";
+        EXPECT_EQ(raised, 1) << "used up";
         EXPECT_EQ(hud->state.totalShields, 0);
         EXPECT_EQ(hud->state.totalRockets, 0);
     }
@@ -157,8 +162,8 @@ TEST_F(HudInputTest, TheEndOfTheMatchSwitchesOffEveryDrivingControl) {
         EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
         tap(keyName("q"));
         tap(keyName("e"));
-        EXPECT_EQ(powerUps->rockets, 0);
-        EXPECT_EQ(powerUps->shields, 0);
+        EXPECT_EQ(fired, 0);
+        EXPECT_EQ(raised, 0);
         Time::setTimeScale(1);
     }
 }

@@ -102,6 +102,29 @@ void holdFire(Runtime& rt, GamePlayHud& hud, bool& held) {
     held = aim;
 }
 
+// The autopilot's power-ups, as a player would use them: a rocket at a live opponent straight
+// ahead and in range (one at a time, so it can land), a shield when health runs low.
+void usePowerUps(GamePlayHud& hud, double& lastRocketAt) {
+    GameObject* car = hud.Player.get();
+    if (!car) return;
+    constexpr float kRange = 50, kCone = 0.985f, kLowHealth = 0.5f; // cone: about 10 degrees
+    constexpr double kRocketGap = 1.5;
+    if (auto* h = car->getComponent<HealthScript>())
+        if (h->currentHealth < kLowHealth * h->startingHealth && hud.state.canRaiseShield()) hud.ShieldActiveButton();
+    if (!hud.state.canFireRocket() || Time::time() - lastRocketAt < kRocketGap) return;
+    const Vector3 at = car->transform().position(), ahead = car->transform().forward();
+    for (GameObject* e : Runtime::get().findAllWithTag(Tags::Enemy)) {
+        auto* h = e->getComponent<HealthScript>();
+        if (!h || !h->enabled() || !e->activeInHierarchy()) continue;
+        const Vector3 to = e->transform().position() - at;
+        const float d = to.magnitude();
+        if (d > kRange || d < 1e-3f || Vector3::dot(to * (1 / d), ahead) < kCone) continue;
+        hud.FireRocket();
+        lastRocketAt = Time::time();
+        return;
+    }
+}
+
 // Health components of the opponents at the start; destroyed ones are counted at the end.
 int destroyedOpponents(const std::vector<Ref<HealthScript>>& opponents) {
     int n = 0;
@@ -176,6 +199,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     Ref<GameObject> routePoint;
     // A seeded reaction time before the autopilot takes the wheel.
     const double engageAt = Time::time() + Random::range(0.0f, 2.5f);
+    double lastRocketAt = -1e9;
 
     r.outcome = "limit";
     int levelPlayed = Prefs::getInt(PrefStrings::SelectedLevel);
@@ -198,6 +222,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
                 holdFire(rt, *hud, fireHeld);
             }
         }
+        if (autopiloted && hud) usePowerUps(*hud, lastRocketAt);
         if (endedAt < 0 && hud && hud->matchEnded) {
             r.outcome = hud->matchFailed ? "lost" : "won";
             endedAt = Time::time();

@@ -82,6 +82,14 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
             opp.at(i).fail("position", "a spawn inside the fence");
     if (!a.inside(a.player.position.x, a.player.position.z))
         spawns.at("player").fail("position", "a spawn inside the fence");
+    JsonReader pickups = r.optionalList("pickups", kMaxPickups);
+    for (size_t i = 0; i < pickups.size(); ++i) {
+        JsonReader p = pickups.at(i);
+        Pickup pickup{p.text("kind"), p.vec2("position")};
+        if (pickup.kind != "shield" && pickup.kind != "rocket") p.fail("kind", "\"shield\" or \"rocket\"");
+        if (!a.inside(pickup.position[0], pickup.position[1])) p.fail("position", "a point inside the fence");
+        a.pickups.push_back(pickup);
+    }
     return a;
 }
 

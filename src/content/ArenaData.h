@@ -25,6 +25,10 @@ struct ArenaData {
         engine::Vector3 position;
         float heading = 0;
     };
+    struct Pickup {
+        std::string kind; // "shield" or "rocket"
+        std::array<float, 2> position{}; // x/z, inside the fence
+    };
 
     int index = 0;
     std::string name;
@@ -39,6 +43,7 @@ struct ArenaData {
     std::vector<BrakeZone> brakeZones;
     Spawn player;
     std::vector<Spawn> opponents;
+    std::vector<Pickup> pickups;
 
     static constexpr int Count = 3;
     // The floor's side is capped so its nav mesh stays one Recast tile of bounded cost.
@@ -47,6 +52,7 @@ struct ArenaData {
     // geometry) per entry.
     static constexpr size_t kMaxPoints = 1024;
     static constexpr size_t kMaxSpawns = 64;
+    static constexpr size_t kMaxPickups = 64;
     static constexpr float kMaxPropSize = 100.0f;
 
     // Throws JsonReader::Error naming the file and the field. With expectedIndex >= 0 the

@@ -16,6 +16,7 @@
 #include "content/LevelData.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
+#include "content/WeaponPrefabs.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"
@@ -67,6 +68,7 @@ Prefab rolePrefab(const VehicleData& d, Driver driver, const char* tag, AICarCon
     p.build = [inner, tag, follow, d, driver](GameObject& root) {
         inner(root);
         root.setTag(tag);
+        if (driver == Driver::Player) WeaponPrefabs::armPlayer(root);
         if (auto* ai = root.getComponent<AICarController>()) ai->follow = follow;
         // The player carries the selected gun in Shooting matches.
         if (driver == Driver::Player && Prefs::getInt(PrefStrings::ModeSelection) == 1)
@@ -80,6 +82,9 @@ Prefab arenaPrefab(const ArenaData& data) {
     return Prefab{"Environment" + std::to_string(data.index), {}, Quaternion::identity(), [a](GameObject& root) {
                       ArenaBuilder::Result r = ArenaBuilder::build(*a, &ArenaBuilder::sharedCache());
                       if (r.root) r.root->transform().setParent(&root.transform(), false);
+                      // Power-ups belong to a match (the HUD keeps the stock), not to the bare arena.
+                      GameObject& pickups = GameObject::create("Pickups", &root.transform());
+                      for (const auto& p : a->pickups) WeaponPrefabs::pickup(p, pickups.transform());
                   }};
 }
 
@@ -95,6 +100,7 @@ GameObject& opponent(GameObject& level, const std::string& name, const LevelData
         if (c.health > 0) h->startingHealth = h->currentHealth = c.health;
     }
     if (c.gun >= 0) VehicleFactory::mountGun(car, d, c.gun, true);
+    if (c.missile) WeaponPrefabs::armMissiles(car);
     return car;
 }
 
@@ -206,6 +212,7 @@ void GameplaySceneBuilder::build() {
     camera.addComponent<AudioListener>();
     camera.addComponent<FollowCamera>().obstacleLayers = ~layerBit(VehicleFactory::kVehicleLayer);
     camera.addComponent<CameraFollowsPlayer>();
+    WeaponPrefabs::rocketSound(&camera.transform()); // launches and blasts, heard at the camera
 
     HudBuilder::build();
 
@@ -214,6 +221,8 @@ void GameplaySceneBuilder::build() {
     for (const ArenaData& a : content->arenas) loader.Enviornment.push_back(EnviornmnetInfo{arenaPrefab(a), a.sky});
     loader.playerposition = &marker(root, "PlayerPosition", kPlayerSpawn.x, y, kPlayerSpawn.z, kPlayerSpawn.heading);
     loader.airStrikePosition = &marker(root, "AirStrikePosition", 0, 40, 0, 0);
+    loader.airStrikePrefab1and2 = WeaponPrefabs::airStrike(false);
+    loader.airStrikePrefab3 = WeaponPrefabs::airStrike(true);
 
     for (const VehicleData& d : catalog.garage)
         loader.playercars.push_back(rolePrefab(d, Driver::Player, Tags::Player, AICarController::FollowType::Enemy));

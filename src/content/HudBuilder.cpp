@@ -1,4 +1,5 @@
 #include "content/HudBuilder.h"
+#include "content/WeaponPrefabs.h"
 
 #include "content/CanvasElements.h"
 
@@ -92,6 +93,7 @@ GameObject& HudBuilder::build() {
     canvas.addComponent<engine::RectTransform>().sizeDelta = {1280, 720};
     canvas.addComponent<engine::AudioSource>();
     GamePlayHud& hud = canvas.addComponent<GamePlayHud>();
+    hud.SheildActiveSound = WeaponPrefabs::shieldUpSound();
 
     // Always on screen
     engine::Image& health = image("HealthBar", canvas, -440, 320, 360, 24, engine::Color::green());

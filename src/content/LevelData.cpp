@@ -28,6 +28,7 @@ LevelData::Car readCar(const JsonReader& c, int vehicles, const std::vector<Aren
         if (follow == kFollowNames[i]) car.follow = i;
     if (car.follow < 0) c.fail("follow", "one of Player, Flag, Enemy, AIPlayerCharacter, FollowWayPoints");
     car.boss = c.boolean("boss", false);
+    car.missile = c.boolean("missile", false);
     car.health = c.number("health", 0.0f, 0.0f, 100000.0f);
     if (c.has("gun")) car.gun = c.integer("gun", -1, LevelData::kGunKinds - 1);
     return car;

@@ -16,6 +16,7 @@ struct LevelData {
         float heading = 0;
         int follow = 0;           // AICarController::FollowType
         bool boss = false;
+        bool missile = false;     // carries a homing-missile launcher
         float health = 0;         // 0: the vehicle's own
         int gun = -1;             // the gun kind it carries (0 .. kGunKinds - 1); -1 none
     };

@@ -17,6 +17,7 @@
 #include "game/state/SceneFlow.h"
 #include "game/state/Tags.h"
 #include "game/utilities/ComponentCalls.h"
+#include "game/weapons/CarController.h"
 #include "game/weapons/ShootController.h"
 
 using engine::Args;
@@ -193,9 +194,13 @@ void GamePlayHud::setOverlayAlpha(float a) {
     if (engine::Image* img = HelathEffect2D.get()) img->color = engine::Color(1, 1, 1, a);
 }
 
-engine::Component* GamePlayHud::powerUps() const {
+CarController* GamePlayHud::powerUps() const {
     GameObject* player = Player.get();
-    return player ? ComponentCalls::findOn(*player, Op::CarControllerType) : nullptr;
+    return player ? player->getComponentInChildren<CarController>() : nullptr;
+}
+
+void GamePlayHud::burst(const char* name) {
+    if (CarController* c = powerUps()) c->startRoutine(c->ActivateParticles(name, 3));
 }
 
 void GamePlayHud::UpdateHeealth(float h) {
@@ -203,7 +208,7 @@ void GamePlayHud::UpdateHeealth(float h) {
         if (auto* img = bar->getComponent<engine::Image>()) img->fillAmount = h;
     const float loss = 1.0f - h;
     setOverlayAlpha(loss >= 0.7f ? 0.7f : loss);
-    if (h >= 1.0f) ComponentCalls::call(powerUps(), Op::ActivateParticles, {"Health", 3});
+    if (h >= 1.0f) burst("Health");
     show(GetHealthText, h <= 0.5f);
 }
 
@@ -214,7 +219,7 @@ void GamePlayHud::showStock() {
 
 void GamePlayHud::AddShield(int n) {
     state.addShields(n);
-    ComponentCalls::call(powerUps(), Op::ActivateParticles, {"Shield", 3});
+    burst("Shield");
     showStock();
     if (!raceUiOff) show(ShieldButton, !state.shieldRaised && state.totalShields > 0);
 }
@@ -225,7 +230,7 @@ void GamePlayHud::ShieldActiveButton() {
     if (raceUiOff || !state.canRaiseShield()) return;
     state.raiseShield();
     show(ShieldEffect2D, true);
-    ComponentCalls::call(powerUps(), Op::ActiveShield);
+    if (CarController* c = powerUps()) c->ActiveShield();
     show(ShieldButton, false);
     if (auto* source = gameObject().getComponent<engine::AudioSource>()) {
         source->clip = SheildActiveSound;
@@ -242,7 +247,7 @@ void GamePlayHud::HideShield2DEffect() {
 
 void GamePlayHud::AddRocket(int n) {
     state.addRockets(n);
-    ComponentCalls::call(powerUps(), Op::ActivateParticles, {"Rocket", 3});
+    burst("Rocket");
     showStock();
     if (!raceUiOff) show(RocketButton, state.totalRockets > 0);
 }
@@ -250,7 +255,7 @@ void GamePlayHud::AddRocket(int n) {
 void GamePlayHud::FireRocket() {
     // Every input path comes here: no rocket leaves without one in stock.
     if (raceUiOff || !state.canFireRocket()) return;
-    ComponentCalls::call(powerUps(), Op::FireRocket);
+    if (CarController* c = powerUps()) c->FireRocket();
     state.useRocket();
     showStock();
     if (state.totalRockets <= 0) show(RocketButton, false);

@@ -15,6 +15,7 @@
 #include "game/match/ModeType.h"
 #include "game/match/RewardAssignment.h"
 
+class CarController;
 class LevelLoader;
 class ShootController;
 
@@ -24,11 +25,11 @@ class ShootController;
 // exposed by name for buttons, scripts and other subsystems. Vehicle health reaches it
 // through MatchEvents.
 //
-// Reached by type: the scene's LevelLoader (level lists, Flag records) and LevelRewards, and
-// the player's ShootController (looked up on each press: the vehicle comes after the HUD).
-// Reached by type and operation name, so any of them may be absent: "CarController" on the
-// player (ActivateParticles, ActiveShield, FireRocket), "FlagModeScript" on the player
-// (field flagCount), "Tutorial" (Window with the window number).
+// Reached by type: the scene's LevelLoader (level lists, Flag records) and LevelRewards, the
+// player's CarController (ActivateParticles, ActiveShield, FireRocket) and ShootController
+// (looked up on each press: the vehicle comes after the HUD).
+// Reached by type and operation name, so any of them may be absent: "FlagModeScript" on the
+// player (field flagCount), "Tutorial" (Window with the window number).
 class GamePlayHud : public engine::Component, public MatchEvents {
     DERBY_COMPONENT(GamePlayHud)
 public:
@@ -144,7 +145,8 @@ private:
     void playSound(int n);
     void saveStock();
     void setOverlayAlpha(float a);
-    engine::Component* powerUps() const;
+    CarController* powerUps() const;
+    void burst(const char* name);
     bool hasFacade() const;
     int mode() const { return state.mode(); }
     LevelLoader* loader();

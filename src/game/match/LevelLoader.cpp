@@ -17,6 +17,7 @@
 #include "game/vehicles/AICarController.h"
 #include "game/utilities/ComponentCalls.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/weapons/MissileSystem.h"
 
 using engine::GameObject;
 using engine::Prefs;
@@ -254,8 +255,7 @@ void LevelLoader::vs() {
         if (GameObject* collider = GetChildObject(car->transform(), Tags::EnemyCollider))
             collider->setTag(Tags::AIPlayerCharacter);
         reacquire(*car);
-        if (engine::Component* launcher = ComponentCalls::findOn(*car, Operations::MissileSystemType))
-            launcher->gameObject().setActive(false);
+        if (MissileSystem* launcher = car->getComponentInChildren<MissileSystem>()) launcher->gameObject().setActive(false);
     }
 
     const engine::Prefab& strike = arenaIndex == 2 ? airStrikePrefab3 : airStrikePrefab1and2;

@@ -98,6 +98,9 @@ void MatchState::useRocket() {
 }
 
 void MatchState::shieldEnded() {
+    // Only a shield this HUD raised is charged, and only once: an end reported for a shield
+    // raised some other way, or a second report, leaves the stock alone.
+    if (!shieldRaised) return;
     shieldRaised = false;
     if (totalShields > 0) totalShields -= 1;
 }

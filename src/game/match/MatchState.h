@@ -68,7 +68,7 @@ public:
     bool canRaiseShield() const { return !matchEnded && totalShields > 0 && !shieldRaised; }
     void useRocket();
     void raiseShield() { shieldRaised = true; }
-    // The raised shield has run out: it leaves the stock.
+    // The raised shield has run out: it leaves the stock (once, and only if one was raised).
     void shieldEnded();
     void addRockets(int n);
     void addShields(int n);

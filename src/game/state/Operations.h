@@ -34,18 +34,13 @@ struct Operations {
     static inline const std::string ShowLevelWinPanelAfterPartsShow = "ShowLevelWinPanelAfterPartsShow";
     static inline const std::string RewardPanelYessButton = "RewardPanelYessButton";
 
-    // The player's power-ups (CarController), gun (ShootController) and the weapons kit's
-    // launcher that gates every gun
-    static inline const std::string CarControllerType = "CarController";
-    static inline const std::string ActivateParticles = "ActivateParticles";
-    static inline const std::string ActiveShield = "ActiveShield";
-    static inline const std::string IsSheildActive = "IsSheildActive";
+    // The player's gun (ShootController) and the weapons kit's launcher that gates every gun.
+    // The power-ups (CarController) and the missile launchers (MissileSystem) are reached
+    // through their types.
     static inline const std::string Shooting_Button_Down = "Shooting_Button_Down";
     static inline const std::string Shooting_Button_Up = "Shooting_Button_Up";
     static inline const std::string WeaponLauncherType = "WeaponLauncher";
     static inline const std::string enemyCanShoot = "enemyCanShoot";
-    static inline const std::string MissileSystemType = "MissileSystem";
-    static inline const std::string playerActive = "playerActive";
 
     // Flag mode, tutorial, slow motion, skins
     static inline const std::string FlagModeScriptType = "FlagModeScript";

@@ -15,8 +15,8 @@ class GameObject;
 //   find:   findInScene("GamePlayHud"), findOn(obj, "FlagModeScript") (the object, then
 //           its active children, depth first);
 //   call:   call(c, "UpdateHeealth", {fraction}) -- no component or no operation does nothing;
-//   read:   the component's exposed field ("IsSheildActive"), a fallback when absent;
-//   write:  the operation "set:" + field ("set:playerActive" with false);
+//   read:   the component's exposed field ("flagCount"), a fallback when absent;
+//   write:  the operation "set:" + field ("set:enemy" with false);
 //   switch: setEnabled(c, false).
 struct ComponentCalls {
     static engine::Component* findInScene(std::string_view typeName);

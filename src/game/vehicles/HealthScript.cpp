@@ -16,6 +16,8 @@
 #include "game/weapons/ShootController.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/EnemyDamage.h"
+#include "game/weapons/CarController.h"
+#include "game/weapons/MissileSystem.h"
 
 using engine::GameObject;
 
@@ -72,7 +74,8 @@ void HealthScript::update() {
 }
 
 bool HealthScript::shieldUp() const {
-    return ComponentCalls::readBool(ComponentCalls::findOn(gameObject(), Op::CarControllerType), Op::IsSheildActive);
+    const CarController* powerUps = gameObject().getComponentInChildren<CarController>();
+    return powerUps && powerUps->IsSheildActive;
 }
 
 void HealthScript::Damage(float damage) {
@@ -127,8 +130,7 @@ void HealthScript::destroyOpponent() {
 
 void HealthScript::destroyPlayer() {
     if (inGameplayScene()) {
-        for (engine::Component* launcher : ComponentCalls::findAllInScene(Op::MissileSystemType))
-            ComponentCalls::write(launcher, Op::playerActive, false);
+        for (MissileSystem* launcher : ComponentCalls::findAll<MissileSystem>()) launcher->playerActive = false;
         if (MatchEvents* match = events()) match->playerDestroyed();
         if (mode == 1) stopGun();
     }
