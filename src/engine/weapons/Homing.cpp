@@ -32,15 +32,14 @@ void Homing::fixedUpdate() {
     float maxDeg = std::max(0.0f, turnRate) * Time::fixedDeltaTime();
     Quaternion turn = Quaternion::rotateTowards(Quaternion::identity(), Quaternion::fromToRotation(dir, to), maxDeg);
     Vector3 nd = (turn * dir).normalized();
-    if (projectile_)
-        projectile_->setVelocity(nd * speed);
-    else if (body_)
+    if (projectile_) {
+        projectile_->setVelocity(nd * speed); // it faces along its velocity
+    } else if (body_) {
         body_->setVelocity(nd * speed);
-    Quaternion face = Quaternion::lookRotation(nd);
-    if (body_)
-        body_->moveRotation(face);
-    else
-        transform().setRotation(face);
+        body_->moveRotation(Quaternion::lookRotation(nd));
+    } else {
+        transform().setRotation(Quaternion::lookRotation(nd));
+    }
 }
 
 } // namespace engine

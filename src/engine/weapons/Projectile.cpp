@@ -1,6 +1,7 @@
 #include "engine/weapons/Projectile.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Quaternion.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -12,23 +13,20 @@ namespace engine {
 
 void Projectile::awake() {
     body_ = getComponent<Rigidbody>();
-    last_ = transform().position();
+    if (body_) body_->setKinematic(true);
     bornAt_ = Time::time();
 }
 
 void Projectile::launch(const Vector3& v, GameObject* owner) {
     Owner = owner;
     setVelocity(v);
-    last_ = transform().position();
 }
 
-Vector3 Projectile::velocity() const { return body_ ? body_->velocity() : velocity_; }
+Vector3 Projectile::velocity() const { return velocity_; }
 
 void Projectile::setVelocity(const Vector3& v) {
-    if (body_)
-        body_->setVelocity(v);
-    else
-        velocity_ = v;
+    velocity_ = v;
+    if (faceVelocity && v.sqrMagnitude() > 1e-8f) transform().setRotation(Quaternion::lookRotation(v));
 }
 
 bool Projectile::sweep(const Vector3& from, const Vector3& to, RaycastHit& out) {
@@ -40,25 +38,20 @@ bool Projectile::sweep(const Vector3& from, const Vector3& to, RaycastHit& out) 
 
 void Projectile::fixedUpdate() {
     if (hit_) return;
-    Vector3 now;
-    if (body_) {
-        // The body moved in the step before this one; look along that path.
-        now = transform().position();
-    } else {
-        float dt = Time::fixedDeltaTime();
-        if (useGravity) velocity_ += PhysicsWorld::get().gravity() * dt;
-        now = last_ + velocity_ * dt;
-        transform().setPosition(now);
-    }
+    float dt = Time::fixedDeltaTime();
+    if (useGravity) velocity_ += PhysicsWorld::get().gravity() * dt;
+    Vector3 from = transform().position();
+    Vector3 to = from + velocity_ * dt;
     RaycastHit h;
-    if (sweep(last_, now, h)) {
+    if (sweep(from, to, h)) {
         strike(h);
         return;
     }
-    last_ = now;
+    transform().setPosition(to);
+    if (useGravity && faceVelocity && velocity_.sqrMagnitude() > 1e-8f)
+        transform().setRotation(Quaternion::lookRotation(velocity_));
     if (Time::time() - bornAt_ >= static_cast<double>(lifeTime)) {
         hit_ = true;
-        if (body_) body_->setEnabled(false);
         OnExpired.raise();
         Runtime::get().destroy(gameObject());
     }
@@ -66,13 +59,11 @@ void Projectile::fixedUpdate() {
 
 void Projectile::strike(const RaycastHit& h) {
     hit_ = true;
-    // Stop where it struck: effects and blasts start there, not behind the wall.
-    if (body_) body_->setEnabled(false);
-    velocity_ = {};
+    // Stop where it struck: effects and blasts start there.
     transform().setPosition(h.point);
-    last_ = h.point;
     const ProjectileDamage* dmg = getComponent<ProjectileDamage>();
     WeaponHit hit{h.point, h.normal, h.gameObject, h.collider, dmg ? dmg->Damage : 0.0f};
+    velocity_ = {};
     OnHit.raise(hit);
     if (removeOnHit) Runtime::get().destroy(gameObject());
 }

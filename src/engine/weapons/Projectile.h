@@ -14,16 +14,16 @@ namespace engine {
 
 class Rigidbody;
 
-// A fast body whose every physics step is swept: before each step it casts from where it was
-// at the previous step to where it is now (a ray, or a sphere of `radius`), so no speed carries
-// it through a wall. It hits nothing of its owner's hierarchy nor of its own. The first hit
-// raises OnHit and removes it (after the hook, in the same step); so does `lifeTime` running
-// out, raising OnExpired instead.
+// A fast body that moves itself and sweeps every step: each physics step it advances along
+// `velocity` (plus gravity when `useGravity`), casting from where it is to where it would be (a
+// ray, or a sphere of `radius`), so no speed carries it through a wall and it is never seen
+// behind one. It hits nothing of its owner's hierarchy nor of its own. The first hit places it
+// at the hit point, raises OnHit and removes it (after the hook); `lifeTime` running out
+// raises OnExpired and removes it. It faces along its velocity.
 //
-// With a Rigidbody on its object the body moves it (gravity, drag, the game's steering); give
-// that body no solid collider (a trigger is fine), so Bullet never pushes it off course before
-// the sweep sees the contact. Without one it moves itself along `velocity` (and gravity when
-// `useGravity`).
+// A Rigidbody on its object is made kinematic and follows it (so triggers riding on it and
+// other bodies meet it); steer through setVelocity, not the body. Give it no solid collider
+// that could block its own owner's car; a trigger is fine.
 class Projectile : public Component {
     DERBY_COMPONENT(Projectile)
 public:
@@ -32,13 +32,14 @@ public:
     float radius = 0; // 0: a ray along the path
     LayerMask mask = kAllLayers;
     QueryTriggers triggers = QueryTriggers::Ignore;
-    bool useGravity = false;          // without a Rigidbody only
+    bool useGravity = false;
+    bool faceVelocity = true;
     bool removeOnHit = true;
 
     Event<const WeaponHit&> OnHit;
     Event<> OnExpired;
 
-    // Sets the owner and the launch velocity (on the body when there is one).
+    // Sets the owner and the launch velocity.
     void launch(const Vector3& velocity, GameObject* owner);
     Vector3 velocity() const;
     void setVelocity(const Vector3& v);
@@ -53,7 +54,6 @@ private:
 
     Rigidbody* body_ = nullptr;
     Vector3 velocity_{};
-    Vector3 last_{};
     double bornAt_ = 0;
     bool hit_ = false;
 };

@@ -62,7 +62,7 @@ bool WeaponLauncher::updateReload(double now) {
 }
 
 void WeaponLauncher::Reload() {
-    if (reloading_ || Ammo >= AmmoMax) return;
+    if (!Reloads || reloading_ || Ammo >= AmmoMax) return;
     reloading_ = true;
     reloadStart_ = Time::time();
     ReloadingProcess = 1;

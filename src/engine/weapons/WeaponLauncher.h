@@ -16,7 +16,8 @@ namespace engine {
 class Camera;
 
 // One weapon: a magazine of `Ammo` rounds out of `AmmoMax`, a shot every `FireRate` seconds at
-// most, and a reload of `ReloadTime` seconds that starts by itself when the magazine is empty.
+// most, and a reload of `ReloadTime` seconds that starts by itself when the magazine is empty
+// (unless `Reloads` is off).
 // A shot is either a hit-scan ray from the muzzle or a projectile template launched from it.
 // It fires only while `canShoot` is up (InitFromGamePlay raises it when the match begins).
 // Times are scaled game seconds (Time::time()).
@@ -36,6 +37,7 @@ public:
     int AmmoMax = 30;
     bool InfinityAmmo = false; // shots do not use rounds
     float ReloadTime = 2.0f;   // seconds from an empty magazine to a full one
+    bool Reloads = true;       // false: an empty magazine stays empty until the game refills Ammo (a stock)
     float FireRate = 0.1f;     // seconds between two shots at least
     // Fraction of the reload still to go: 1 when it starts, 0 when the launcher is ready
     // (a HUD's reload bar fills as 1 - ReloadingProcess).
@@ -79,7 +81,7 @@ public:
     // left. Returns whether it fired. A shot refused for an empty magazine raises OnOutOfAmmo
     // and starts the reload if it is not running yet.
     bool Shoot();
-    // Starts a reload now unless one runs or the magazine is full.
+    // Starts a reload now unless one runs, the magazine is full or the launcher does not reload.
     void Reload();
 
     bool isReloading() const { return reloading_; }
