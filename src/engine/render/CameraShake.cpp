@@ -30,9 +30,10 @@ float noise(float t, uint32_t seed) {
 
 } // namespace
 
-void CameraShake::ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
+bool CameraShake::ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
                             const Vector3& positionInfluence, const Vector3& rotationInfluence) {
     float before = active_ ? amplitude() : 0.0f;
+    if (before > magnitude) return false;
     magnitude_ = std::max(0.0f, magnitude);
     roughness_ = std::max(0.0f, roughness);
     fadeIn_ = std::max(0.0f, fadeInTime);
@@ -43,6 +44,7 @@ void CameraShake::ShakeOnce(float magnitude, float roughness, float fadeInTime, 
     elapsed_ = 0;
     active_ = magnitude_ > 0 && (fadeIn_ > 0 || fadeOut_ > 0);
     if (!active_) stop();
+    return true;
 }
 
 void CameraShake::stop() {

@@ -11,12 +11,14 @@ namespace engine {
 // envelope × the influences: positionOffset() in metres, rotationOffset() in degrees about
 // each axis. The camera's owner adds them to the camera's pose after placing it.
 //
-// A new shake replaces the running one; it starts its fade-in from the running shake's present
-// amplitude (relative to the new magnitude, at most 1), so the camera never jumps.
+// A new shake replaces the running one unless that one is stronger at the moment (then the new
+// one is dropped); a replacing shake starts its fade-in from the running shake's present
+// amplitude, so the camera never jumps.
 class CameraShake : public Component {
     DERBY_COMPONENT(CameraShake)
 public:
-    void ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
+    // Returns whether the shake was taken.
+    bool ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime,
                    const Vector3& positionInfluence = {0.15f, 0.15f, 0.15f},
                    const Vector3& rotationInfluence = {1, 1, 1});
     void stop();
