@@ -61,7 +61,8 @@ void ProjectileDamage::Active(const WeaponHit& hit) {
 void ProjectileDamage::damageObject(GameObject& obj, float amount) {
     if (DoDamageCheck && !DoDamageCheck(obj)) return;
     Ref<GameObject> keep(&obj);
-    obj.sendMessage("ApplyDamage", Value(amount));
+    static const std::string kApplyDamage = "ApplyDamage";
+    obj.sendMessage(kApplyDamage, Value(amount));
     if (GameObject* o = keep.get()) OnDamage.raise(*o, amount);
 }
 

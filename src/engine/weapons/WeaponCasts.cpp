@@ -1,5 +1,7 @@
 #include "engine/weapons/WeaponCasts.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -8,6 +10,8 @@
 namespace engine {
 
 namespace {
+
+constexpr float kFirstPiece = 12.0f;
 
 bool skipped(const RaycastHit& h, const GameObject* a, const GameObject* b) {
     // The collider's own object decides: a static collider parented under a car is the car's.
@@ -32,26 +36,37 @@ bool WeaponCasts::cast(const Vector3& origin, const Vector3& direction, float ma
                        RaycastHit& hit, LayerMask mask, QueryTriggers triggers, const GameObject* skipA,
                        const GameObject* skipB) {
     PhysicsWorld& w = PhysicsWorld::get();
+    Vector3 dir = direction.normalized();
+    if (dir.sqrMagnitude() == 0 || !(maxDistance > 0)) return false;
     const Rigidbody* ignore = bodyOf(skipA);
-    RaycastHit h;
-    bool got = radius > 0 ? w.sphereCast(origin, radius, direction, maxDistance, h, mask, triggers, ignore)
-                          : w.raycast(origin, direction, maxDistance, h, mask, triggers, ignore);
-    if (!got) {
-        // A sphere may miss what its centre's ray touches only when nothing is near; done.
-        return false;
-    }
-    if (!skipped(h, skipA, skipB)) {
-        hit = h;
-        return true;
-    }
-    // Something of a skipped hierarchy came first: walk every hit of the centre's ray.
-    thread_local std::vector<RaycastHit> all;
-    w.raycastAll(origin, direction, maxDistance, all, mask, triggers);
-    for (const RaycastHit& a : all)
-        if (!skipped(a, skipA, skipB)) {
-            hit = a;
-            return true;
+    // Bullet tests every shape whose box the whole ray crosses, even past the nearest hit, so a
+    // long ray goes out in lengthening pieces: a near hit ends the search early.
+    float done = 0, piece = kFirstPiece;
+    while (done < maxDistance) {
+        float len = std::min(piece, maxDistance - done);
+        Vector3 from = origin + dir * done;
+        RaycastHit h;
+        bool got = radius > 0 ? w.sphereCast(from, radius, dir, len, h, mask, triggers, ignore)
+                              : w.raycast(from, dir, len, h, mask, triggers, ignore);
+        if (got) {
+            h.distance += done;
+            if (!skipped(h, skipA, skipB)) {
+                hit = h;
+                return true;
+            }
+            // Something of a skipped hierarchy came first: walk every hit of the centre's ray.
+            thread_local std::vector<RaycastHit> all;
+            w.raycastAll(origin, dir, maxDistance, all, mask, triggers);
+            for (const RaycastHit& a : all)
+                if (!skipped(a, skipA, skipB) && a.distance >= done) {
+                    hit = a;
+                    return true;
+                }
+            return false;
         }
+        done += len;
+        piece *= 2;
+    }
     return false;
 }
 

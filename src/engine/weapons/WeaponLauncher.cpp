@@ -14,6 +14,8 @@ namespace engine {
 
 namespace {
 
+const std::string kApplyDamage = "ApplyDamage";
+
 // A direction inside the cone of halfAngle degrees around forward, uniform over its cap.
 Vector3 spreadDirection(const Quaternion& rot, float halfAngleDeg) {
     if (!(halfAngleDeg > 0)) return rot * Vector3::forward();
@@ -105,7 +107,7 @@ void WeaponLauncher::fireHitScan(const Vector3& origin, const Quaternion& rot) {
     Ref<GameObject> struck(h.gameObject);
     OnHit.raise(hit);
     if (sendDamageMessage && Damage != 0)
-        if (GameObject* o = struck.get()) o->sendMessage("ApplyDamage", Value(Damage));
+        if (GameObject* o = struck.get()) o->sendMessage(kApplyDamage, Value(Damage));
 }
 
 void WeaponLauncher::fireProjectile(const Vector3& origin, const Quaternion& rot) {
