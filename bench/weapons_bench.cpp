@@ -5,7 +5,8 @@
 // steps, outside what is measured, so there are always 200 in flight.
 //
 //   weapons_bench                    everything, time and instructions
-//   weapons_bench callgrind STEPS    the same runs with only the measured parts instrumented:
+//   weapons_bench callgrind STEPS [hitscan]   the same runs (or the shots only) with only the
+//                                    measured parts instrumented:
 //     valgrind --tool=callgrind --instr-atstart=no build/default/bench/weapons_bench callgrind 200
 //     (one dump per part: "alone", "bullets", "rockets", "hitscan-aimed", "hitscan-random")
 #include <linux/perf_event.h>
@@ -219,6 +220,11 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "callgrind") == 0) {
         gCallgrind = true;
         steps = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 100;
+        if (argc >= 4 && std::strcmp(argv[3], "hitscan") == 0) {
+            Measure a = runHitScan(2000, true), r = runHitScan(2000, false);
+            std::printf("hit-scan aimed %.3f us/shot, random %.3f us/shot\n", a.us, r.us);
+            return 0;
+        }
     }
     Measure alone = runSteps(Load::None, steps);
     Measure bullets = runSteps(Load::Bullets, steps);
