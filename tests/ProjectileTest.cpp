@@ -334,6 +334,20 @@ TEST(AreaDamageTest, TheGamesFilterChoosesWhoIsHurt) {
     EXPECT_EQ(e.amounts.size(), 1u);
 }
 
+// An object removed earlier in the same frame is still findable until the frame ends; a blast
+// must not message it.
+TEST(AreaDamageTest, SkipsAnObjectBeingRemoved) {
+    Blast b({0, 0, 0}, 100, 10);
+    GameObject& wreck = box("Wreck", {3, 0, 0});
+    auto& w = wreck.addComponent<DamageLog>();
+    auto& e = box("Foe", {-3, 0, 0}).addComponent<DamageLog>();
+    b.s.rt.runFrames(1);
+    destroy(wreck);
+    b.damage->Active();
+    EXPECT_TRUE(w.amounts.empty());
+    EXPECT_EQ(e.amounts.size(), 1u);
+}
+
 // A direct hit by a plain projectile hurts the struck object only.
 TEST(AreaDamageTest, APlainProjectileHurtsOnlyWhatItStrikes) {
     Scene s;

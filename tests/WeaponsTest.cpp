@@ -468,6 +468,7 @@ TEST(AutoAimTest, DropsATargetThatIsRemovedOrDeactivated) {
             destroy(t);
         else
             t.setActive(false);
+        EXPECT_EQ(a.aim->findTarget(), nullptr) << "not even in the frame of its removal";
         s.rt.runFrames(2);
         EXPECT_EQ(a.aim->target(), nullptr);
         EXPECT_FALSE(a.gun->enemyCanShoot);
