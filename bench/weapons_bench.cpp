@@ -1,20 +1,23 @@
 // What the weapon kit costs a physics step: 32 AI vehicles in arena 0 stepping alone, then with
-// 200 projectiles in flight (bullets without a body, and rockets with a kinematic body and a
-// trigger), and hit-scan shots fired from the vehicles. Time and, where the kernel lets us
-// count them, instructions, in one run. Projectiles that hit or expire are replaced between
+// 200 projectiles in flight (bullets without a body; rockets with a kinematic body and a
+// trigger, and each of those alone), and hit-scan shots fired from the vehicles. Time (the
+// median step, which other processes on the machine disturb least) and, where the kernel lets
+// us count them, instructions, in one run. Projectiles that hit or expire are replaced between
 // steps, outside what is measured, so there are always 200 in flight.
 //
 //   weapons_bench                    everything, time and instructions
 //   weapons_bench callgrind STEPS [hitscan]   the same runs (or the shots only) with only the
 //                                    measured parts instrumented:
 //     valgrind --tool=callgrind --instr-atstart=no build/default/bench/weapons_bench callgrind 200
-//     (one dump per part: "alone", "bullets", "rockets", "hitscan-aimed", "hitscan-random")
+//     (one dump per part: "alone", "bullets", "rockets", "body-only", "trigger-only",
+//     "hitscan-aimed", "hitscan-random")
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -84,16 +87,19 @@ struct Measure {
     double instr = -1;   // per step (or per shot); -1: not counted
 };
 
-enum class Load { None, Bullets, Rockets };
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+enum class Load { None, Bullets, Rockets, BodyOnly, TriggerOnly };
 
 Prefab projectileTemplate(Load load) {
     Prefab p;
-    p.name = load == Load::Rockets ? "Rocket" : "Bullet";
+    p.name = load == Load::Bullets ? "Bullet" : "Rocket";
     p.build = [load](GameObject& root) {
-        if (load == Load::Rockets) {
-            root.addComponent<Rigidbody>().setMass(5);
-            root.addComponent<SphereCollider>().setTrigger(true);
-        }
+        if (load == Load::Rockets || load == Load::BodyOnly) root.addComponent<Rigidbody>().setMass(5);
+        if (load == Load::Rockets || load == Load::TriggerOnly) root.addComponent<SphereCollider>().setTrigger(true);
         auto& pr = root.addComponent<Projectile>();
         pr.lifeTime = 30;
         root.addComponent<ProjectileDamage>().Damage = 1;
@@ -134,19 +140,20 @@ Measure runSteps(Load load, int steps) {
     }
     InstructionCounter ic;
     ic.take();
-    double us = 0;
+    std::vector<double> us;
     long long instr = 0;
     for (int i = 0; i < steps; ++i) {
         if (load != Load::None) b.refill();
         ic.start();
         auto t0 = Clock::now();
         rt.frame(0.02f); // one fixed step per frame
-        us += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         ic.stop();
         instr += ic.take();
     }
-    if (gCallgrind) CALLGRIND_DUMP_STATS_AT(load == Load::None ? "alone" : load == Load::Bullets ? "bullets" : "rockets");
-    return {us / steps, ic.available() ? static_cast<double>(instr) / steps : -1};
+    static const char* names[] = {"alone", "bullets", "rockets", "body-only", "trigger-only"};
+    if (gCallgrind) CALLGRIND_DUMP_STATS_AT(names[static_cast<int>(load)]);
+    return {median(us), ic.available() ? static_cast<double>(instr) / steps : -1};
 }
 
 // aimed: each gun looks at another vehicle, as a turret fires only at a target in range; else
@@ -172,7 +179,7 @@ Measure runHitScan(int shots, bool aimed) {
     for (int i = 0; i < kWarmup; ++i) rt.frame(0.02f);
     InstructionCounter ic;
     ic.take();
-    double us = 0;
+    std::vector<double> us;
     long long instr = 0;
     int fired = 0;
     const int perFrame = 400;
@@ -190,14 +197,14 @@ Measure runHitScan(int shots, bool aimed) {
         ic.start();
         auto t0 = Clock::now();
         for (int k = 0; k < perFrame; ++k) guns[static_cast<size_t>(k) % guns.size()]->Shoot();
-        us += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / perFrame);
         ic.stop();
         instr += ic.take();
         fired += perFrame;
         rt.frame(0.02f);
     }
     if (gCallgrind) CALLGRIND_DUMP_STATS_AT(aimed ? "hitscan-aimed" : "hitscan-random");
-    return {us / fired, ic.available() ? static_cast<double>(instr) / fired : -1};
+    return {median(us), ic.available() ? static_cast<double>(instr) / fired : -1};
 }
 
 void printRow(const char* what, const Measure& m, const Measure& base, int per) {
@@ -229,6 +236,8 @@ int main(int argc, char** argv) {
     Measure alone = runSteps(Load::None, steps);
     Measure bullets = runSteps(Load::Bullets, steps);
     Measure rockets = runSteps(Load::Rockets, steps);
+    Measure bodyOnly = runSteps(Load::BodyOnly, steps);
+    Measure triggerOnly = runSteps(Load::TriggerOnly, steps);
     Measure aimed = runHitScan(gCallgrind ? 2000 : 20000, true);
     Measure random = runHitScan(gCallgrind ? 2000 : 20000, false);
 
@@ -236,7 +245,9 @@ int main(int argc, char** argv) {
                 alone.instr < 0 ? " (instructions: not counted, the kernel refuses perf events)" : "");
     printRow("no projectiles", alone, alone, 0);
     printRow("200 bullets (no body)", bullets, alone, kProjectiles);
-    printRow("200 rockets (kinematic body)", rockets, alone, kProjectiles);
+    printRow("200 rockets (body + trigger)", rockets, alone, kProjectiles);
+    printRow("  the same, body only", bodyOnly, alone, kProjectiles);
+    printRow("  the same, trigger only", triggerOnly, alone, kProjectiles);
     for (auto [what, m] : {std::pair{"hit-scan, aimed at a car", aimed}, std::pair{"hit-scan, random heading", random}}) {
         std::printf("%-30s %10.3f us/shot", what, m.us);
         if (m.instr >= 0) std::printf(" %12.0f instr/shot", m.instr);
