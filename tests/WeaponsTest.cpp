@@ -333,6 +333,24 @@ TEST(HitScanTest, NeverHitsTheShootersHierarchy) {
     }
 }
 
+// Cars kept under a folder object: the shooter is the car (the highest body), not the folder,
+// so the other cars in it can be hit.
+TEST(HitScanTest, TheShooterIsItsVehicleNotAFolderAboveIt) {
+    Scene s;
+    GameObject& folder = GameObject::create("Vehicles");
+    Shooter sh = shooterCar({0, 0, 0});
+    sh.car->transform().setParent(&folder.transform());
+    GameObject& other = box("Other", {0, 0, 20}, {4, 4, 1}, &folder.transform());
+    other.addComponent<Rigidbody>().setKinematic(true);
+    EXPECT_EQ(&sh.gun->shooter(), sh.car);
+    std::string hitName;
+    sh.gun->OnHit.add([&](const WeaponHit& h) { hitName = h.object->name(); });
+    s.rt.runFrames(1);
+    Scene::at(100);
+    ASSERT_TRUE(sh.gun->Shoot());
+    EXPECT_EQ(hitName, "Other");
+}
+
 TEST(HitScanTest, HonoursLayerMaskAndRange) {
     struct Case {
         const char* name;
@@ -437,6 +455,19 @@ TEST(AutoAimTest, PicksTheNearestInRangeInsideTheConeAndInSight) {
     s.rt.runFrames(2);
     EXPECT_EQ(a.aim->target(), &best);
     EXPECT_NEAR(a.aim->targetDistance(), std::sqrt(9.0f + 400.0f), 1e-3f);
+}
+
+TEST(AutoAimTest, ACarInAFolderStillSeesTheOthersInIt) {
+    Scene s;
+    GameObject& folder = GameObject::create("Vehicles");
+    Aimer a;
+    makeAimer(a);
+    a.car->transform().setParent(&folder.transform());
+    GameObject& foe = enemy("Foe", {0, 0, 20});
+    foe.transform().setParent(&folder.transform());
+    foe.addComponent<Rigidbody>().setKinematic(true);
+    s.rt.runFrames(2);
+    EXPECT_EQ(a.aim->target(), &foe);
 }
 
 TEST(AutoAimTest, HoldsItsTargetForTheHoldTimeThenChoosesAgain) {

@@ -19,9 +19,7 @@ GameObject* AutoAim::findTarget() const {
     Vector3 origin = me.position();
     Vector3 fwd = me.forward();
     float cosCone = std::cos(aimAngle * 0.017453292519943295f);
-    const Transform* top = &me;
-    while (top->parent()) top = top->parent();
-    const GameObject* self = &top->gameObject();
+    const GameObject* self = &WeaponCasts::vehicleOf(gameObject());
     GameObject* best = nullptr;
     float bestDist = Distance;
     for (const std::string& tag : TargetTag) {

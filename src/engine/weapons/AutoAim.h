@@ -15,7 +15,8 @@ class WeaponController;
 // target's own hierarchy on the line, `losMask` chooses what blocks), and holds it `holdTime`
 // seconds (scaled). Every frame while it holds a target it calls LaunchWeapon(true) on its
 // controller if the target was nearer than `shotDistance` when chosen, else LaunchWeapon(false);
-// with no target LaunchWeapon(false). A target removed or deactivated is dropped at once; when
+// with no target LaunchWeapon(false). Its own vehicle (WeaponCasts::vehicleOf) is never a
+// target nor in the way. A target removed or deactivated is dropped at once; when
 // the hold ends it searches again in the same frame.
 class AutoAim : public Component {
     DERBY_COMPONENT(AutoAim)

@@ -25,6 +25,16 @@ const Rigidbody* bodyOf(const GameObject* root) { return root ? root->getCompone
 
 } // namespace
 
+GameObject& WeaponCasts::vehicleOf(const GameObject& obj) {
+    const Transform* top = &obj.transform();
+    const Transform* body = nullptr;
+    for (const Transform* t = top; t; t = t->parent()) {
+        if (t->gameObject().getComponent<Rigidbody>()) body = t;
+        top = t;
+    }
+    return const_cast<GameObject&>((body ? body : top)->gameObject());
+}
+
 bool WeaponCasts::inHierarchy(const GameObject& obj, const GameObject* root) {
     if (!root) return false;
     for (const Transform* t = &obj.transform(); t; t = t->parent())

@@ -14,6 +14,9 @@ class GameObject;
 // and its children, the projectile itself).
 class WeaponCasts {
 public:
+    // The object that stands for obj's vehicle: its highest ancestor (itself included) with a
+    // Rigidbody, else its root. A folder object holding every car has no body, so it is never chosen.
+    static GameObject& vehicleOf(const GameObject& obj);
     // Whether obj is root or below it.
     static bool inHierarchy(const GameObject& obj, const GameObject* root);
     // The nearest hit along the ray outside skipA's and skipB's hierarchies. radius > 0 sweeps a

@@ -46,7 +46,7 @@ void WeaponLauncher::InitFromGamePlay() {
 
 GameObject& WeaponLauncher::shooter() const {
     if (GameObject* o = Owner.get()) return *o;
-    return const_cast<Transform&>(transform()).root().gameObject();
+    return WeaponCasts::vehicleOf(gameObject());
 }
 
 bool WeaponLauncher::updateReload(double now) {

@@ -22,8 +22,9 @@ class Camera;
 // It fires only while `canShoot` is up (InitFromGamePlay raises it when the match begins).
 // Times are scaled game seconds (Time::time()).
 //
-// The shooter is `Owner` when set, else the root of the launcher's hierarchy; nothing in the
-// shooter's hierarchy is ever hit by its own rays, and its projectiles ignore it too.
+// The shooter is `Owner` when set, else the highest object above the launcher (itself included)
+// with a Rigidbody, else the root; nothing in the shooter's hierarchy is ever hit by its own
+// rays, and its projectiles ignore it too.
 class WeaponLauncher : public Component {
     DERBY_COMPONENT(WeaponLauncher)
 public:
@@ -46,7 +47,7 @@ public:
     bool canShoot = false;      // fires only while up
     bool enemyCanShoot = false; // raised and lowered by WeaponController::LaunchWeapon(bool)
 
-    Ref<GameObject> Owner;         // the shooter; the root of this hierarchy when empty
+    Ref<GameObject> Owner;         // the shooter; found as above when empty
     Ref<GameObject> muzzle;        // origin and forward of shots; the launcher's own object when empty
     Ref<Camera> aimCamera;         // taken by InitFromGamePlay; kept for the game's aiming
 
