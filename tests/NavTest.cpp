@@ -372,6 +372,48 @@ TEST(NavMesh, RefusesTileDataWithBrokenIndices) {
     EXPECT_TRUE(again->findPath(kStart, kGoal, corners));
 }
 
+// Seeded random damage anywhere in the tile: refused, or a mesh whose queries stay in bounds
+// (the AddressSanitizer preset checks the latter).
+TEST(NavMesh, RandomlyDamagedTileDataIsRefusedOrHarmless) {
+    auto good = buildArena();
+    ASSERT_TRUE(good);
+    const std::vector<uint8_t> base = good->data();
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> d = base;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % (d.size() - 1);
+            const uint16_t v = static_cast<uint16_t>(next());
+            std::memcpy(d.data() + at, &v, 2);
+        }
+        auto mesh = NavMesh::fromData(d);
+        if (!mesh) {
+            ++refused;
+            continue;
+        }
+        std::vector<Vector3> corners;
+        mesh->findPath(kStart, kGoal, corners);
+        mesh->nearestPoint({5, 0, -7});
+        mesh->raycast({-15, 0, -8}, {-15, 0, 8});
+        Runtime rt;
+        NavSystem& nav = rt.addSystem<NavSystem>();
+        nav.setNavMesh(mesh);
+        GameObject& obj = GameObject::create("car");
+        obj.transform().setPosition(kStart);
+        auto& agent = obj.addComponent<NavMeshAgent>();
+        agent.setDestination(kGoal);
+        rt.runFrames(5);
+        agent.remainingDistance();
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // ---------------------------------------------------------------- agents
 
 class NavAgentTest : public ::testing::Test {
