@@ -9,6 +9,7 @@
 namespace engine {
 
 void ParticleSystem::applyPreset(Preset p) {
+    additive = p == Preset::Sparks;
     switch (p) {
     case Preset::Smoke:
         rate = 20; lifetime = 2; startSize = 0.6f; endSize = 2.0f; speed = 1; spread = 0.3f;
@@ -30,6 +31,22 @@ void ParticleSystem::applyPreset(Preset p) {
         gravity = {0, 0.2f, 0}; drag = 1.0f;
         startColor = {0.6f, 0.5f, 0.35f, 0.5f}; endColor = {0.6f, 0.5f, 0.35f, 0};
         break;
+    case Preset::Flash:
+        // A muzzle flash: a few big, bright, very short puffs pushed out of the barrel.
+        rate = 0; lifetime = 0.09f; startSize = 0.9f; endSize = 0.3f; speed = 3; spread = 0.15f;
+        direction = {0, 0, 1}; gravity = {}; drag = 0; additive = true;
+        startColor = {1, 0.95f, 0.6f, 1}; endColor = {1, 0.5f, 0.1f, 0};
+        break;
+    case Preset::Fireball:
+        rate = 0; burst = 40; lifetime = 0.6f; startSize = 2.0f; endSize = 4.5f; speed = 6; spread = 1;
+        gravity = {0, 2, 0}; drag = 3; additive = true;
+        startColor = {1, 0.85f, 0.4f, 1}; endColor = {0.8f, 0.2f, 0.02f, 0};
+        break;
+    case Preset::Tracer:
+        rate = 0; lifetime = 0.12f; startSize = 0.12f; endSize = 0.06f; speed = 0; spread = 0;
+        gravity = {}; drag = 0; additive = true; emitting = false;
+        startColor = {1, 0.95f, 0.6f, 1}; endColor = {1, 0.6f, 0.2f, 0};
+        break;
     }
 }
 
@@ -38,6 +55,9 @@ bool ParticleSystem::presetByName(const std::string& name, Preset& out) {
     else if (name == "sparks") out = Preset::Sparks;
     else if (name == "explosion") out = Preset::Explosion;
     else if (name == "dust") out = Preset::Dust;
+    else if (name == "flash") out = Preset::Flash;
+    else if (name == "fireball") out = Preset::Fireball;
+    else if (name == "tracer") out = Preset::Tracer;
     else return false;
     return true;
 }
@@ -56,6 +76,16 @@ Color ParticleSystem::colorAt(const Particle& p) const {
     float t = std::clamp(p.age / p.life, 0.0f, 1.0f);
     return {startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
             startColor.b + (endColor.b - startColor.b) * t, startColor.a + (endColor.a - startColor.a) * t};
+}
+
+void ParticleSystem::emitStreak(const Vector3& from, const Vector3& to, float life) {
+    if (static_cast<int>(particles_.size()) >= maxParticles) particles_.erase(particles_.begin());
+    Particle p;
+    p.position = from;
+    p.stretch = to - from;
+    p.life = std::max(life, 1e-3f);
+    p.size = startSize;
+    particles_.push_back(p);
 }
 
 void ParticleSystem::step(float dt) {
