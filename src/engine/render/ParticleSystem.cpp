@@ -43,7 +43,7 @@ void ParticleSystem::applyPreset(Preset p) {
         startColor = {1, 0.85f, 0.4f, 1}; endColor = {0.8f, 0.2f, 0.02f, 0};
         break;
     case Preset::Tracer:
-        rate = 0; lifetime = 0.12f; startSize = 0.12f; endSize = 0.06f; speed = 0; spread = 0;
+        rate = 0; lifetime = 0.15f; startSize = 0.25f; endSize = 0.12f; speed = 0; spread = 0;
         gravity = {}; drag = 0; additive = true; emitting = false;
         startColor = {1, 0.95f, 0.6f, 1}; endColor = {1, 0.6f, 0.2f, 0};
         break;
