@@ -7,14 +7,21 @@
 #include <string>
 #include <tuple>
 
+#include "content/GameplaySceneBuilder.h"
 #include "content/GunModel.h"
 #include "content/VehicleData.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SilentBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/NavSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/store/Prefs.h"
+#include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
+#include "game/state/Operations.h"
 #include "game/state/PrefStrings.h"
 #include "game/vehicles/HealthScript.h"
 #include "game/weapons/ShootController.h"
@@ -118,6 +125,33 @@ TEST_F(CombatEffectsTest, EveryVehicleCarriesAGunOfItsOwnLook) {
     twin.barrels = 3;
     EXPECT_EQ(GunModel::barrelCount(twin, 1), 6) << "the twin kind doubles the barrels";
     EXPECT_EQ(GunModel::barrelCount(twin, 2), 3);
+}
+
+// A Shooting match with missile carriers: the player fires the gun and a rocket and raises
+// the shield through the HUD; every combat sound is asked for, the shield's end included.
+TEST_F(CombatEffectsTest, EveryCombatSoundIsHeardInAMatch) {
+    Runtime rt;
+    rt.addSystem<PhysicsWorld>();
+    rt.addSystem<NavSystem>();
+    auto& audio = rt.addSystem<AudioSystem>();
+    Prefs::setInt(PrefStrings::ModeSelection, 1);
+    Prefs::setInt("SelectedLevel", 10);
+    Prefs::setInt("Rockets", 2);
+    Prefs::setInt("Shields", 1);
+    rt.registerScene(Constant::GameplayScreen, [] { GameplaySceneBuilder::build(); });
+    rt.loadSceneNow(Constant::GameplayScreen);
+    rt.advance(6); // the lead-in
+    auto* hud = rt.findObjectOfType<GamePlayHud>();
+    ASSERT_NE(hud, nullptr);
+    hud->callOperation(Operations::gun_fire);
+    hud->callOperation(Operations::FireRocket);
+    hud->callOperation(Operations::ShieldActiveButton);
+    rt.advance(20);
+    std::set<std::string> heard;
+    for (const PlayRecord& r : audio.silentBackend()->plays()) heard.insert(r.clip);
+    for (const char* clip : {"gunshot", "RocketLaunchSound", "RocketBlastSound", "ShieldUpSound", "ShieldDownSound",
+                             "MissileAlarmSound"})
+        EXPECT_TRUE(heard.count(clip)) << clip << " was never played";
 }
 
 } // namespace
