@@ -95,6 +95,29 @@ TEST_F(CombatEffectsTest, TracerRunsFromMuzzleToTheHitPointOrTheEndOfRange) {
     }
 }
 
+// Flashes and impact sparks are bursts from systems whose steady stream is off.
+TEST_F(CombatEffectsTest, ABurstComesOutWhetherOrNotTheStreamIsOn) {
+    struct Case {
+        bool emitting;
+        int burst;
+        size_t particles; // after one 0.1 s step at 20 per second (a new stream shows one at once)
+    };
+    const Case cases[] = {{false, 6, 6}, {false, 0, 0}, {true, 6, 9}, {true, 0, 3}};
+    Runtime rt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.emitting) + " " + std::to_string(c.burst));
+        ParticleSystem* fx = nullptr;
+        rt.build([&] { fx = &GameObject::create("Fx").addComponent<ParticleSystem>(); });
+        fx->applyPreset(ParticleSystem::Preset::Smoke);
+        fx->rate = 20;
+        fx->emitting = c.emitting;
+        fx->burst = c.burst;
+        fx->step(0.1f);
+        EXPECT_EQ(fx->particles().size(), c.particles);
+        EXPECT_EQ(fx->burst, 0) << "a burst comes out once";
+    }
+}
+
 TEST_F(CombatEffectsTest, EveryVehicleCarriesAGunOfItsOwnLook) {
     Runtime rt;
     const auto& c = VehicleData::builtIn();

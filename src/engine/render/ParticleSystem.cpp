@@ -100,14 +100,20 @@ void ParticleSystem::step(float dt) {
     particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.life; }),
                      particles_.end());
 
-    if (!isActiveAndEnabled() || !emitting) {
+    if (!isActiveAndEnabled()) {
         carry_ = 1;
         return;
     }
-    carry_ += rate * dt;
-    int n = static_cast<int>(carry_) + burst;
-    carry_ -= static_cast<int>(carry_);
+    // A burst comes out even when the steady stream is off (flashes, impact sparks).
+    int n = burst;
     burst = 0;
+    if (emitting) {
+        carry_ += rate * dt;
+        n += static_cast<int>(carry_);
+        carry_ -= static_cast<int>(carry_);
+    } else {
+        carry_ = 1;
+    }
     Vector3 origin = transform().position();
     Vector3 dir = direction.normalized();
     for (int i = 0; i < n && static_cast<int>(particles_.size()) < maxParticles; ++i) {

@@ -33,8 +33,8 @@ public:
     Color startColor{0.35f, 0.35f, 0.35f, 0.7f};
     Color endColor{0.2f, 0.2f, 0.2f, 0};
     int maxParticles = 256;
-    int burst = 0;             // emitted at once on the next step, then reset
-    bool emitting = true;
+    int burst = 0;             // emitted at once on the next step, then reset (also when not emitting)
+    bool emitting = true;      // the steady stream at `rate`
     // Light adds to what lies behind (flashes, fire, tracers) instead of covering it.
     bool additive = false;
 
