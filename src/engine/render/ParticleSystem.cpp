@@ -33,9 +33,9 @@ void ParticleSystem::applyPreset(Preset p) {
         break;
     case Preset::Flash:
         // A muzzle flash: a few big, bright, very short puffs pushed out of the barrel.
-        rate = 0; lifetime = 0.09f; startSize = 0.9f; endSize = 0.3f; speed = 3; spread = 0.15f;
+        rate = 0; lifetime = 0.09f; startSize = 0.7f; endSize = 0.25f; speed = 3; spread = 0.15f;
         direction = {0, 0, 1}; gravity = {}; drag = 0; additive = true;
-        startColor = {1, 0.95f, 0.6f, 1}; endColor = {1, 0.5f, 0.1f, 0};
+        startColor = {1, 0.85f, 0.45f, 0.6f}; endColor = {1, 0.45f, 0.1f, 0};
         break;
     case Preset::Fireball:
         rate = 0; burst = 40; lifetime = 0.6f; startSize = 2.0f; endSize = 4.5f; speed = 6; spread = 1;
