@@ -99,4 +99,21 @@ TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
     fs::remove_all(dir);
 }
 
+// A key a script presses between two drawn frames reaches the game: the rocket key spends a
+// rocket, as it does headless.
+TEST(WindowMatchTest, ScriptedKeyPressesReachTheGameInAWindow) {
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display) && !haveXvfb()) GTEST_SKIP() << "no display and xvfb-run is not installed";
+    support::TempDir tmp;
+    const fs::path script = tmp.path / "keys.derby";
+    std::ofstream(script) << "set-key ModeSelection 1\nset-key SelectedLevel 0\nset-key Rockets 3\nset-key Shields 2\n"
+                             "start-scene GamePlayNew\nwait 6\nkey q down\nwait 0.1\nkey q up\n"
+                             "expect GamePlayHud.totalRockets 2\n";
+    std::string out;
+    const int code = run("SDL_AUDIODRIVER=dummy " + displayPrefix() + std::string(DERBY_BINARY) + " script " +
+                             script.string() + " --window --quiet --data-dir " + (tmp.path / "data").string(),
+                         out);
+    EXPECT_EQ(code, 0) << out;
+}
+
 } // namespace

@@ -76,9 +76,11 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
 }
 
 void WindowHost::frame(float dt, bool present) {
-    Input::beginFrame();
     impl_->window->pollEvents();
     impl_->app->runtime().frame(dt);
+    // Edges are cleared after the frame that saw them, not before: a key a script set
+    // between two frames must reach the next one.
+    Input::beginFrame();
     if (Prefs::hasUnsaved()) {
         auto now = std::chrono::steady_clock::now();
         if (now >= impl_->nextRetry) {

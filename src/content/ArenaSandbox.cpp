@@ -4,6 +4,7 @@
 #include "content/ContentLibrary.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
+#include "content/WeaponPrefabs.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -11,6 +12,7 @@
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/AIWaypointsContainer.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/weapons/ShootController.h"
 
 using namespace engine;
 
@@ -41,6 +43,16 @@ std::vector<Ref<GameObject>> ArenaSandbox::build(Runtime& rt, const Options& o) 
             if (o.invulnerable) {
                 auto* h = car.getComponent<HealthScript>();
                 h->startingHealth = h->currentHealth = 1e9f;
+            }
+            if (o.armed) {
+                VehicleFactory::mountGun(car, d, i % VehicleFactory::kGunKinds, /*npc=*/i != 0);
+                if (i == 0) {
+                    // The hunter's gun aims itself too, at the opponents.
+                    auto* gun = car.getComponentInChildren<ShootController>();
+                    gun->AutoShootingMode = true;
+                    gun->RotationObjects.emplace_back(gun->bulletSpwanPoint->transform().parent()->gameObject());
+                }
+                if (i != 0 && i % 2 == 0) WeaponPrefabs::armMissiles(car);
             }
             cars.emplace_back(car);
         }

@@ -10,13 +10,16 @@ class Runtime;
 
 // An arena with computer-driven vehicles and nothing else: for soak runs, benchmarks and
 // AI-vs-AI matches. The first vehicle carries the "Player" tag and hunts the others, which
-// hunt it; every third opponent patrols the route instead.
+// hunt it; every third opponent patrols the route instead. Armed, every car carries a gun
+// that fires on its own (the first at the others, the others at the first) and every second
+// opponent a missile launcher.
 struct ArenaSandbox {
     struct Options {
         int arena = 0;
         int vehicles = 8;
         bool invulnerable = false; // huge health: nobody is destroyed
         bool withNav = true;
+        bool armed = false; // off: the physics benchmark's cars stay as they were
     };
     // Adds the physics and nav systems when missing, then builds into the current scene.
     static std::vector<engine::Ref<engine::GameObject>> build(engine::Runtime& rt, const Options& options);

@@ -122,9 +122,12 @@ GameObject& HudBuilder::build() {
     GameObject& rocket = button("RocketButton", canvas, 520, -120, hud, Operations::FireRocket, false);
     hud.RocketButton = &rocket;
     hud.rocketCountText = &text("RocketCountText", rocket, 0, -40, "0");
+    // A button with a text child shows no name of its own; dark on the white button.
+    text("RocketLabel", rocket, 0, 0, "Rocket").color = engine::Color(0.1f, 0.1f, 0.1f, 1);
     GameObject& shield = button("ShieldButton", canvas, 520, 0, hud, Operations::ShieldActiveButton, false);
     hud.ShieldButton = &shield;
     hud.shieldCountText = &text("ShieldCountText", shield, 0, -40, "0");
+    text("ShieldLabel", shield, 0, 0, "Shield").color = engine::Color(0.1f, 0.1f, 0.1f, 1);
     GameObject& fireButton = button("FireButton", canvas, 520, -240, hud, Operations::gun_fire);
     // On-screen driving controls for touch: they act while held, so no press operation.
     auto pedal = [&](const char* name, float x, float y) {

@@ -24,10 +24,29 @@ VehicleData readVehicle(const JsonReader& v) {
     d.suspension = w.number("suspension", 0.05f, 1.0f);
     d.stiffness = w.number("stiffness", 1.0f, 200.0f);
     d.friction = w.number("friction", 0.1f, 20.0f);
+    // Optional: content folders written before guns had a look keep loading.
+    if (v.has("gun")) {
+        using G = VehicleData::GunLook;
+        JsonReader g = v.at("gun");
+        d.gun.barrels = g.integer("barrels", 1, G::kMaxBarrels);
+        d.gun.barrelLength = g.number("barrelLength", d.gun.barrelLength, G::kMinLength, G::kMaxLength);
+        const std::string housing = g.text("housing", "box");
+        if (!G::housingByName(housing, d.gun.housing)) g.fail("housing", "\"box\", \"drum\", \"turret\" or \"shield\"");
+        if (g.has("color")) d.gun.color = g.color("color");
+    }
     return d;
 }
 
 } // namespace
+
+bool VehicleData::GunLook::housingByName(const std::string& name, Housing& out) {
+    if (name == "box") out = Housing::Box;
+    else if (name == "drum") out = Housing::Drum;
+    else if (name == "turret") out = Housing::Turret;
+    else if (name == "shield") out = Housing::Shield;
+    else return false;
+    return true;
+}
 
 VehicleData::Catalog VehicleData::load(const std::string& file) {
     nlohmann::json j = JsonReader::parseFile(file);

@@ -19,6 +19,20 @@ struct VehicleData {
     int price = 0;
     float wheelRadius = 0.4f, suspension = 0.3f, stiffness = 30, friction = 2.0f;
 
+    // How the vehicle's machine gun looks (the gun kind sets its tuning and gauge).
+    struct GunLook {
+        enum class Housing { Box, Drum, Turret, Shield };
+        int barrels = 1;
+        float barrelLength = 1.0f; // m
+        Housing housing = Housing::Box;
+        std::array<float, 3> color{0.25f, 0.25f, 0.27f};
+        static constexpr int kMaxBarrels = 4;
+        static constexpr float kMinLength = 0.5f, kMaxLength = 2.0f;
+        // "box", "drum", "turret", "shield"; false for anything else.
+        static bool housingByName(const std::string& name, Housing& out);
+    };
+    GunLook gun;
+
     struct Catalog {
         std::vector<VehicleData> garage; // indices 0..14, the order of every vehicle list
         std::vector<VehicleData> vs;

@@ -1,5 +1,7 @@
 #include "content/VehicleFactory.h"
 
+#include "content/GunModel.h"
+
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
@@ -72,19 +74,16 @@ Prefab VehicleFactory::prefab(const VehicleData& data, Driver driver) {
 
 namespace {
 
-// The tuning and the look of each gun kind.
+// The tuning of each gun kind (the look is the vehicle's, see GunModel).
 // Opponents' turrets aim themselves and often fire at once, so they hit softer than the
 // player's gun.
 struct GunKind {
     float damage, npcDamage, range, angle;
-    int barrels;
-    float barrelLength, barrelWidth;
-    Color color;
 };
 const GunKind kGuns[VehicleFactory::kGunKinds] = {
-    {6, 1.5f, 60, 30, 1, 1.1f, 0.12f, {0.25f, 0.25f, 0.27f, 1}},
-    {8, 2, 70, 30, 2, 0.9f, 0.10f, {0.45f, 0.4f, 0.2f, 1}},
-    {12, 3, 80, 25, 1, 1.4f, 0.22f, {0.12f, 0.12f, 0.14f, 1}},
+    {6, 1.5f, 60, 30},
+    {8, 2, 70, 30},
+    {12, 3, 80, 25},
 };
 // Barrels turn this fraction of the remaining angle per second; the default is for turrets
 // far slower than a car.
@@ -111,28 +110,31 @@ Prefab effectPrefab(const char* name, ParticleSystem::Preset preset) {
 } // namespace
 
 void VehicleFactory::mountGun(GameObject& root, const VehicleData& d, int kind, bool npc) {
-    const GunKind& k = kGuns[std::clamp(kind, 0, kGunKinds - 1)];
+    kind = std::clamp(kind, 0, kGunKinds - 1);
+    const GunKind& k = kGuns[kind];
     const float hb = chassisHeight(d);
     // On the hood, the barrels at a height that meets every car's cabin.
     GameObject& mount = child(root, "Gun", {0, hb * 0.5f, d.bodySize.z * 0.2f});
     GameObject& model = child(mount, "GunModel");
-    visualBox(model, "GunBase", {0.45f, 0.15f, 0.45f}, {0, 0.075f, 0}, k.color);
-    GameObject& barrel = child(model, "Barrel", {0, 0.2f, 0});
-    for (int b = 0; b < k.barrels; ++b) {
-        const float x = k.barrels == 1 ? 0.0f : (b == 0 ? -0.12f : 0.12f);
-        visualBox(barrel, "BarrelTube" + std::to_string(b), {k.barrelWidth, k.barrelWidth, k.barrelLength},
-                  {x, 0, k.barrelLength * 0.5f}, k.color);
-    }
-    if (kind == 2) visualBox(barrel, "MuzzleBrake", {0.32f, 0.32f, 0.2f}, {0, 0, k.barrelLength}, k.color);
-    GameObject& muzzle = child(barrel, "Muzzle", {0, 0, k.barrelLength + 0.1f});
+    const GunModel::Parts parts = GunModel::build(model, d.gun, kind);
+    GameObject& barrel = *parts.barrel;
+    GameObject& muzzle = *parts.muzzle;
     auto& flash = muzzle.addComponent<ParticleSystem>();
-    flash.applyPreset(ParticleSystem::Preset::Sparks);
+    flash.applyPreset(ParticleSystem::Preset::Flash);
     flash.emitting = false;
+    GameObject& sparkPoint = child(muzzle, "MuzzleSparks");
+    auto& sparks = sparkPoint.addComponent<ParticleSystem>();
+    sparks.applyPreset(ParticleSystem::Preset::Sparks);
+    sparks.emitting = false;
+    auto& tracer = child(muzzle, "Tracer").addComponent<ParticleSystem>();
+    tracer.applyPreset(ParticleSystem::Preset::Tracer);
 
     auto& gun = mount.addComponent<ShootController>();
     gun.GunGameObjectForDisable = &model;
     gun.bulletSpwanPoint = &muzzle;
     gun.muzzleFlash.emplace_back(flash);
+    gun.muzzleFlash.emplace_back(sparks);
+    gun.tracer = tracer;
     gun.damahevalue = npc ? k.npcDamage : k.damage;
     gun.rang = k.range;
     gun.shootAngle = k.angle;

@@ -17,7 +17,8 @@ struct VehicleFactory {
     static constexpr int kVehicleLayer = 8;
     static engine::Prefab prefab(const VehicleData& data, Driver driver);
     static void build(engine::GameObject& root, const VehicleData& data, Driver driver);
-    // A machine gun on the hood: kind 0 single barrel, 1 twin barrels, 2 heavy barrel.
+    // A machine gun on the hood: kind 0 light, 1 twin (doubled barrels), 2 heavy; its look
+    // comes from the vehicle's data (GunModel).
     // An opponent's (npc) gun hunts the player on its own; the player's fires while the fire
     // control is held, along the car.
     static constexpr int kGunKinds = 3;

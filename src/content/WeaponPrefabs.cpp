@@ -114,10 +114,23 @@ std::shared_ptr<AudioClip> WeaponPrefabs::pickupSound() {
 Prefab WeaponPrefabs::explosion() {
     return Prefab{"Explosion", {}, Quaternion::identity(), [](GameObject& root) {
                       root.addComponent<ParticleSystem>().applyPreset(ParticleSystem::Preset::Explosion);
+                      // A bright core that swells and fades, then smoke that rises after it.
+                      child(root.transform(), "Fireball").addComponent<ParticleSystem>().applyPreset(
+                          ParticleSystem::Preset::Fireball);
+                      auto& smoke = child(root.transform(), "Smoke").addComponent<ParticleSystem>();
+                      smoke.applyPreset(ParticleSystem::Preset::Smoke);
+                      smoke.rate = 0;
+                      smoke.burst = 24;
+                      smoke.speed = 2.5f;
+                      smoke.spread = 0.8f;
+                      smoke.startSize = 1.5f;
+                      smoke.endSize = 4.5f;
+                      smoke.lifetime = 2.2f;
+                      smoke.startColor = {0.2f, 0.18f, 0.16f, 0.75f};
                       GameObject& flash = child(root.transform(), "Flash");
                       look(flash, sphere(1.5f, 6, 10), {1, 0.6f, 0.15f, 0.6f}, false);
                       destroy(flash, 0.15f);
-                      destroy(root, 2.5f);
+                      destroy(root, 3.2f); // the smoke has faded by then
                   }};
 }
 

@@ -14,10 +14,12 @@ namespace engine {
 class ParticleSystem : public Component {
     DERBY_COMPONENT(ParticleSystem)
 public:
-    enum class Preset { Smoke, Sparks, Explosion, Dust };
+    enum class Preset { Smoke, Sparks, Explosion, Dust, Flash, Fireball, Tracer };
     struct Particle {
         Vector3 position, velocity;
         float age = 0, life = 1, size = 1;
+        // Non-zero: drawn as a streak from position to position + stretch, `size` wide.
+        Vector3 stretch;
     };
 
     float rate = 20;           // per second while emitting
@@ -31,11 +33,16 @@ public:
     Color startColor{0.35f, 0.35f, 0.35f, 0.7f};
     Color endColor{0.2f, 0.2f, 0.2f, 0};
     int maxParticles = 256;
-    int burst = 0;             // emitted at once on the next step, then reset
-    bool emitting = true;
+    int burst = 0;             // emitted at once on the next step, then reset (also when not emitting)
+    bool emitting = true;      // the steady stream at `rate`
+    // Light adds to what lies behind (flashes, fire, tracers) instead of covering it.
+    bool additive = false;
 
     void applyPreset(Preset p);
     static bool presetByName(const std::string& name, Preset& out);
+    // One streak from `from` to `to` that lives `life` seconds, whether or not the system
+    // emits; it does not move (tracers).
+    void emitStreak(const Vector3& from, const Vector3& to, float life);
 
     // Ages, moves and emits; called once per drawn frame.
     void step(float dt);

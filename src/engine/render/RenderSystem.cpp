@@ -469,23 +469,43 @@ void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camR
     particleData.clear();
     auto systems = Runtime::get().findObjectsOfType<ParticleSystem>(true);
     float dt = Time::deltaTime();
-    for (ParticleSystem* ps : systems) {
-        // Inactive systems still age out what they already emitted.
-        ps->step(dt);
-        for (const auto& p : ps->particles()) {
-            Color c = ps->colorAt(p);
-            float h = p.size * 0.5f;
-            Vector3 r = camRight * h, u = camUp * h;
-            Vector3 corners[4] = {p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u};
-            const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            const int order[6] = {0, 1, 2, 0, 2, 3};
-            for (int k : order) {
-                const Vector3& v = corners[k];
-                particleData.insert(particleData.end(), {v.x, v.y, v.z, c.r, c.g, c.b, c.a, uv[k][0], uv[k][1]});
+    const Vector3 camFwd = Vector3::cross(camRight, camUp);
+    // Blended puffs first, then light (additive) on top: two ranges of one buffer.
+    size_t blendedFloats = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (ParticleSystem* ps : systems) {
+            if (ps->additive != (pass == 1)) continue;
+            // Inactive systems still age out what they already emitted.
+            ps->step(dt);
+            for (const auto& p : ps->particles()) {
+                Color c = ps->colorAt(p);
+                float h = p.size * 0.5f;
+                Vector3 corners[4];
+                if (p.stretch.sqrMagnitude() > 1e-8f) {
+                    // A streak: as wide as the particle, turned about its own axis to face the camera.
+                    Vector3 side = Vector3::cross(p.stretch, camFwd);
+                    side = side.sqrMagnitude() > 1e-10f ? side.normalized() * h : camUp * h;
+                    Vector3 a = p.position, b = p.position + p.stretch;
+                    corners[0] = a - side; corners[1] = a + side; corners[2] = b + side; corners[3] = b - side;
+                } else {
+                    Vector3 r = camRight * h, u = camUp * h;
+                    corners[0] = p.position - r - u; corners[1] = p.position + r - u;
+                    corners[2] = p.position + r + u; corners[3] = p.position - r + u;
+                }
+                // A streak's uv runs 0..1 across and stays mid-way along, so it fades only at its sides.
+                const bool streak = p.stretch.sqrMagnitude() > 1e-8f;
+                const float uv[4][2] = {{0, streak ? 0.5f : 0}, {1, streak ? 0.5f : 0}, {1, streak ? 0.5f : 1}, {0, streak ? 0.5f : 1}};
+                const int order[6] = {0, 1, 2, 0, 2, 3};
+                for (int k : order) {
+                    const Vector3& v = corners[k];
+                    particleData.insert(particleData.end(), {v.x, v.y, v.z, c.r, c.g, c.b, c.a, uv[k][0], uv[k][1]});
+                }
             }
         }
+        if (pass == 0) blendedFloats = particleData.size();
     }
     size_t verts = particleData.size() / 9;
+    size_t blendedVerts = blendedFloats / 9;
     stats.particles = static_cast<int>(verts / 6);
     if (!verts) return;
     glBindVertexArray(particleVao);
@@ -499,12 +519,19 @@ void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camR
     glUseProgram(particleProg);
     glUniformMatrix4fv(pViewProj, 1, GL_FALSE, viewProj.m);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts));
+    if (blendedVerts) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blendedVerts));
+        ++stats.drawCalls;
+    }
+    if (verts > blendedVerts) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(blendedVerts), static_cast<GLsizei>(verts - blendedVerts));
+        ++stats.drawCalls;
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    ++stats.drawCalls;
 }
 
 RenderSystem::RenderSystem(Window& window, int quality) : impl_(std::make_unique<Impl>()) {

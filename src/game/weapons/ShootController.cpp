@@ -128,31 +128,41 @@ void ShootController::DefaultGunRoation() {
     }
 }
 
-GameObject* ShootController::firstHit(const Transform& from, float range, LayerMask mask, const Transform& shooter) {
+GameObject* ShootController::firstHit(const Transform& from, float range, LayerMask mask, const Transform& shooter,
+                                      Vector3* point) {
     const Transform& self = rootOf(shooter);
+    if (point) *point = from.position() + from.forward() * range;
     // Triggers (push fields, pick-up volumes) are not solid: a shot passes through them.
     for (const RaycastHit& h : Physics::raycastAll(from.position(), from.forward(), range, mask, QueryTriggers::Ignore)) {
         GameObject* o = h.gameObject;
-        if (o && !inside(o->transform(), self)) return o;
+        if (o && !inside(o->transform(), self)) {
+            if (point) *point = h.point;
+            return o;
+        }
     }
     return nullptr;
 }
 
-GameObject* ShootController::shotRay() const {
+GameObject* ShootController::shotRay(Vector3* point) const {
     const GameObject* muzzle = bulletSpwanPoint.get();
-    return firstHit(muzzle ? muzzle->transform() : transform(), rang, shotLayers, transform());
+    return firstHit(muzzle ? muzzle->transform() : transform(), rang, shotLayers, transform(), point);
 }
 
 void ShootController::StartShoot() {
     if (waitTime >= FiringSpeed) {
-        if (GameObject* hit = shotRay()) {
+        Vector3 end;
+        if (GameObject* hit = shotRay(&end)) {
             const std::string tag = hit->tag();
             if (tag == Tags::Enemy || tag == Tags::Player) {
                 if (auto* health = hit->getComponent<HealthScript>()) health->Damage(damahevalue);
                 currentTarget.reset();
             }
             HitSoundCreater(tag, *hit);
-            HitParticalsInstentiater(tag, hit->transform().position(), hit->transform().rotation());
+            HitParticalsInstentiater(tag, end, hit->transform().rotation());
+        }
+        if (ParticleSystem* t = tracer.get()) {
+            const GameObject* muzzle = bulletSpwanPoint.get();
+            t->emitStreak((muzzle ? muzzle->transform() : transform()).position(), end, t->lifetime);
         }
         ShootSoundCreater();
         for (auto& fx : muzzleFlash)

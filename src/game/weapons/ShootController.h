@@ -40,6 +40,8 @@ public:
     ObjRef bulletSpwanPoint;
     ObjRef currentTarget;
     std::vector<engine::Ref<engine::ParticleSystem>> muzzleFlash;
+    // Draws each shot as a streak from the muzzle to where it hit or to the end of the range.
+    engine::Ref<engine::ParticleSystem> tracer;
     ObjRef selectedTarget;
     bool AutoShootingMode = false;
     bool IsThisNPC = false;
@@ -73,9 +75,10 @@ public:
 
     // The nearest solid object a ray from `from` along its forward axis meets within `range`,
     // never one of the hierarchy `shooter` is mounted in.
+    // `point`, when given, receives where the ray met it (or the end of the range).
     static engine::GameObject* firstHit(const engine::Transform& from, float range, engine::LayerMask mask,
-                                        const engine::Transform& shooter);
-    engine::GameObject* shotRay() const;
+                                        const engine::Transform& shooter, engine::Vector3* point = nullptr);
+    engine::GameObject* shotRay(engine::Vector3* point = nullptr) const;
     bool firePermitted();
 
     void start() override;
