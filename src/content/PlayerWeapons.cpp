@@ -1,5 +1,7 @@
 #include "content/PlayerWeapons.h"
 
+#include "content/WeaponPrefabs.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/weapons/AutoAim.h"
 #include "engine/weapons/WeaponController.h"
@@ -35,4 +37,18 @@ void PlayerWeapons::equipPlayer(GameObject& root) {
     aim.shotDistance = kShotDistance;
     aim.aimAngle = kAimAngle;
     aim.controller = &controller;
+
+    // The missile alarm sounds while anything homes in on the player.
+    GameObject& siren = GameObject::create("RocketAlarmSound", &root.transform());
+    auto& sound = siren.addComponent<AudioSource>();
+    sound.clip = WeaponPrefabs::missileAlarmSound();
+    sound.loop = true;
+    sound.playOnAwake = false;
+    if (auto* alarm = root.getComponent<WeaponAlarm>())
+        alarm->OnRocketAlarm.add([s = Ref<AudioSource>(sound)](bool on) {
+            AudioSource* a = s.get();
+            if (!a) return;
+            if (on && !a->isPlaying()) a->play();
+            if (!on) a->stop();
+        });
 }

@@ -5,7 +5,8 @@ class GameObject;
 }
 
 // The weapons kit's parts of a vehicle: the weapon alarm and damage bridge every vehicle
-// carries and, on the player's, the kit's launcher with the automatic aim that drives it.
+// carries and, on the player's, the kit's launcher with the automatic aim that drives it and
+// the missile alarm's sound.
 class PlayerWeapons {
 public:
     // Automatic aim: targets within kAimDistance inside the cone; ones nearer than
