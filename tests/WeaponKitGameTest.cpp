@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/PlayerWeapons.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -24,6 +25,7 @@
 #include "game/weapons/ExhaustController.h"
 #include "game/weapons/InputController.h"
 #include "game/weapons/PlayerDamageManager.h"
+#include "game/weapons/RocketController.h"
 #include "game/weapons/ShootController.h"
 #include "game/weapons/UIGameController.h"
 #include "game/weapons/WeaponAlarm.h"
@@ -460,6 +462,29 @@ TEST_F(PlayerAimTest, OpponentsGunsFireOnlyWhileThePlayersAimHoldsANearTarget) {
     s.rt.runFrames(150);
     EXPECT_TRUE(launcher->enemyCanShoot);
     EXPECT_LT(health(), 100);
+}
+
+TEST_F(PlayerAimTest, AHomingMissileSoundsThePlayersMissileAlarmWhileItChasesTheCar) {
+    GameObject* siren = nullptr;
+    for (Transform* c : player->transform().children())
+        if (c->gameObject().name() == "RocketAlarmSound") siren = &c->gameObject();
+    ASSERT_NE(siren, nullptr);
+    AudioSource& sound = *siren->getComponent<AudioSource>();
+    s.rt.runFrames(1);
+    EXPECT_FALSE(sound.isPlaying());
+    RocketController* missile = nullptr;
+    s.rt.build([&] {
+        GameObject& m = object("Missile", "Untagged", {0, 0, -40});
+        m.addComponent<Rigidbody>();
+        missile = &m.addComponent<RocketController>();
+    });
+    s.rt.runFrames(1);
+    EXPECT_TRUE(player->getComponent<WeaponAlarm>()->rocketAlarm());
+    EXPECT_TRUE(sound.isPlaying());
+    destroy(missile->gameObject());
+    s.rt.runFrames(1);
+    EXPECT_FALSE(player->getComponent<WeaponAlarm>()->rocketAlarm());
+    EXPECT_FALSE(sound.isPlaying());
 }
 
 } // namespace
