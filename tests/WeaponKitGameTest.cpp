@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "content/GameplaySceneBuilder.h"
 #include "content/PlayerWeapons.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/NavSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/store/Prefs.h"
 #include "engine/ui/Text.h"
 #include "engine/weapons/AutoAim.h"
 #include "engine/weapons/WeaponController.h"
 #include "engine/weapons/WeaponLauncher.h"
+#include "game/match/GamePlayHud.h"
 #include "game/state/Tags.h"
 #include "game/vehicles/HealthScript.h"
 #include "game/weapons/AILook.h"
@@ -30,6 +34,7 @@
 #include "game/weapons/UIGameController.h"
 #include "game/weapons/WeaponAlarm.h"
 #include "game/weapons/WeaponType.h"
+#include "support/GameSceneTest.h"
 #include "support/LogCapture.h"
 
 using namespace engine;
@@ -485,6 +490,38 @@ TEST_F(PlayerAimTest, AHomingMissileSoundsThePlayersMissileAlarmWhileItChasesThe
     s.rt.runFrames(1);
     EXPECT_FALSE(player->getComponent<WeaponAlarm>()->rocketAlarm());
     EXPECT_FALSE(sound.isPlaying());
+}
+
+class ArmedMatchTest : public support::GameSceneTest {};
+
+TEST_F(ArmedMatchTest, ThePlayersLauncherGoesLiveWhenTheStartTextEndsAndEveryCarHasAnAlarm) {
+    Runtime rt;
+    rt.addSystem<PhysicsWorld>();
+    rt.addSystem<NavSystem>();
+    Prefs::setInt("ModeSelection", 1);
+    rt.build([] { GameplaySceneBuilder::build(); });
+    rt.runFrames(2);
+    auto* hud = rt.findObjectOfType<GamePlayHud>();
+    ASSERT_NE(hud, nullptr);
+    GameObject* player = hud->Player.get();
+    ASSERT_NE(player, nullptr);
+    auto* launcher = player->getComponentInChildren<WeaponLauncher>();
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_NE(player->getComponent<AutoAim>(), nullptr);
+    EXPECT_FALSE(launcher->canShoot) << "live while the start text shows";
+    GameObject* startText = hud->StartText.get();
+    ASSERT_NE(startText, nullptr);
+    EXPECT_TRUE(startText->activeSelf());
+    while (startText->activeSelf() && Time::time() < 10) rt.runFrames(1);
+    rt.runFrames(1);
+    EXPECT_TRUE(launcher->canShoot);
+    const auto enemies = rt.findAllWithTag(Tags::Enemy);
+    EXPECT_FALSE(enemies.empty());
+    for (GameObject* e : enemies) {
+        EXPECT_NE(e->getComponent<WeaponAlarm>(), nullptr) << e->name();
+        EXPECT_NE(e->getComponent<DamageManager>(), nullptr) << e->name();
+        EXPECT_EQ(e->getComponentInChildren<WeaponLauncher>(), nullptr) << "only the player's car carries the kit's launcher";
+    }
 }
 
 } // namespace
