@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/weapons/Projectile.h"
 #include "engine/weapons/ProjectileDamage.h"
+#include "engine/weapons/WeaponLauncher.h"
 #include "game/state/Tags.h"
+#include "game/vehicles/HealthScript.h"
+#include "game/weapons/DamageManager.h"
 #include "game/weapons/MoverMissile.h"
 #include "game/weapons/WeaponAlarm.h"
 
@@ -158,6 +163,48 @@ TEST_F(MoverMissileTest, ATargetDestroyedInFlightHearsNothingMore) {
     destroy(m.gameObject());
     rt.runFrames(1);
     EXPECT_EQ(log, (std::vector<bool>{true, true})) << "an alarm reached a removed car";
+}
+
+TEST_F(MoverMissileTest, AKitLaunchedMissileSeeksACarAndItsHitReachesTheCarsHealth) {
+    GameObject* shooter = nullptr;
+    GameObject* target = nullptr;
+    WeaponLauncher* launcher = nullptr;
+    rt.build([&] {
+        shooter = &GameObject::create("Shooter");
+        shooter->addComponent<BoxCollider>().setSize({2, 1, 4});
+        shooter->addComponent<Rigidbody>().setKinematic(true);
+        GameObject& muzzle = GameObject::create("Launcher", &shooter->transform());
+        muzzle.transform().setLocalPosition({0, 0, 3});
+        launcher = &muzzle.addComponent<WeaponLauncher>();
+        launcher->canShoot = true;
+        launcher->mode = WeaponLauncher::Mode::Projectile;
+        launcher->projectile = Prefab{"Missile", {}, Quaternion::identity(), [](GameObject& root) {
+                                          root.addComponent<Projectile>();
+                                          root.addComponent<ProjectileDamage>().Damage = 12;
+                                          auto& m = root.addComponent<MoverMissile>();
+                                          m.Noise = {};
+                                          m.Speed = m.SpeedMax = 1500; // 30 m/s at 0.02 s steps
+                                          m.Seeker = true;
+                                          m.TargetTag = {Tags::Enemy};
+                                      }};
+        target = &GameObject::create("EnemyCar");
+        target->setTag(Tags::Enemy);
+        target->transform().setPosition({6, 0, 30}); // off the muzzle's line, inside the cone
+        target->addComponent<BoxCollider>().setSize({2, 1, 4});
+        target->addComponent<Rigidbody>().setKinematic(true);
+        target->addComponent<WeaponAlarm>();
+        target->addComponent<HealthScript>();
+        target->addComponent<DamageManager>();
+    });
+    rt.runFrames(1);
+    ASSERT_TRUE(launcher->Shoot());
+    std::vector<bool> log;
+    target->getComponent<WeaponAlarm>()->OnRocketAlarm.add([&](bool on) { log.push_back(on); });
+    for (int i = 0; i < 150 && target->getComponent<HealthScript>()->currentHealth == 100; ++i) rt.runFrames(1);
+    EXPECT_FLOAT_EQ(target->getComponent<HealthScript>()->currentHealth, 100 - 12);
+    rt.runFrames(1);
+    EXPECT_EQ(log, (std::vector<bool>{true, false})) << "followed, then let go when it went off";
+    EXPECT_FALSE(target->getComponent<WeaponAlarm>()->rocketAlarm());
 }
 
 } // namespace

@@ -22,6 +22,8 @@ void MoverMissile::start() {
         // It steers by its own orientation; the projectile only carries it and sweeps.
         p->faceVelocity = false;
         if (p->lifeTime < LifeTime) p->lifeTime = LifeTime;
+        // The kit's launcher tells the projectile who fired it.
+        if (!Owner) Owner = p->Owner;
         if (!p->Owner) p->Owner = Owner;
     }
     mRigidbody = p;
