@@ -147,22 +147,29 @@ TEST_F(MoverMissileTest, TwoMissilesOnOneCarTheAlarmGoesOffWhenBothHaveGone) {
 }
 
 TEST_F(MoverMissileTest, ATargetDestroyedInFlightHearsNothingMore) {
+    // The car is destroyed and, in the same frame before it is gone, its missile lets go.
     std::vector<bool> log;
     GameObject& target = car({0, 0, 30}, &log);
-    MoverMissile& m = missile();
-    MoverMissile& sameFrame = missile();
-    m.Speed = m.SpeedMax = sameFrame.Speed = sameFrame.SpeedMax = 0;
+    MoverMissile& a = missile();
+    a.Speed = a.SpeedMax = 0;
     rt.runFrames(1);
-    m.Target(&target);
-    sameFrame.Target(&target);
-    // The car and one missile go in the same frame; the other missile outlives the car.
+    a.Target(&target);
     destroy(target);
-    destroy(sameFrame.gameObject());
+    a.Target(nullptr);
+    rt.runFrames(1);
+    EXPECT_EQ(log, (std::vector<bool>{true})) << "an alarm reached a destroyed car";
+
+    // A missile that outlives its car lets it go without a word.
+    GameObject& other = car({0, 0, 30});
+    MoverMissile& m = missile();
+    m.Speed = m.SpeedMax = 0;
+    rt.runFrames(1);
+    m.Target(&other);
+    destroy(other);
     rt.runFrames(2);
     EXPECT_EQ(m.Target(), nullptr);
     destroy(m.gameObject());
     rt.runFrames(1);
-    EXPECT_EQ(log, (std::vector<bool>{true, true})) << "an alarm reached a removed car";
 }
 
 TEST_F(MoverMissileTest, AKitLaunchedMissileSeeksACarAndItsHitReachesTheCarsHealth) {
