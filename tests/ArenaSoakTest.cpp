@@ -27,8 +27,10 @@ TEST_P(ArenaSoakTest, EightVehiclesForFiveMinutes) {
     auto cars = ArenaSandbox::build(rt, {arenaIndex, 8, /*invulnerable=*/true});
     ASSERT_EQ(cars.size(), 8u);
 
-    // Stuck: not once above walking pace for ten seconds. Invulnerable cars shove each other
-    // back and forth for ever; that is ramming, not being stuck.
+    // Stuck: not once above walking pace for twenty seconds. Invulnerable cars shove each other
+    // back and forth for ever; that is ramming, not being stuck. A car ramming another while
+    // its tail is against a prop stays below walking pace for up to about 17 s before it works
+    // free (measured over 5 to 11 cars in every arena).
     struct Track { double lastMoved = 0; double worstStill = 0; };
     std::vector<Track> tracks(cars.size());
 
@@ -49,7 +51,7 @@ TEST_P(ArenaSoakTest, EightVehiclesForFiveMinutes) {
         }
     }
     for (size_t i = 0; i < cars.size(); ++i)
-        EXPECT_LE(tracks[i].worstStill, 10.0) << "arena " << arenaIndex << " car " << i << " stood still too long";
+        EXPECT_LE(tracks[i].worstStill, 20.0) << "arena " << arenaIndex << " car " << i << " stood still too long";
     RecordProperty("lowestY", std::to_string(lowest));
 }
 

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +93,71 @@ void editFile(const std::string& path, const std::function<void(std::string&)>& 
     }
     edit(bytes);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Sets or unsets environment variables for one scope.
+class EnvGuard {
+public:
+    void set(const char* name, const std::optional<std::string>& value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(name, value->c_str(), 1);
+        else ::unsetenv(name);
+    }
+    ~EnvGuard() {
+        for (auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// The cache file's checksum (FNV-1a over the tile data after the 40-byte header), recomputed
+// after an edit, so the edit reaches the tile checks.
+void rechecksum(std::string& b) {
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 40; i < b.size(); ++i) {
+        h ^= static_cast<unsigned char>(b[i]);
+        h *= 1099511628211ull;
+    }
+    for (int i = 0; i < 8; ++i) b[32 + i] = static_cast<char>(h >> (8 * i));
+}
+
+// Where Detour's tile data keeps what the tile checks look at: a 100-byte header with its counts
+// from byte 24, then 4-byte aligned arrays of 12-byte vertices, 32-byte polygons (corner indices
+// at 4, neighbours at 16, corner count at 30), 12-byte links, 12-byte detail meshes (first vertex
+// at 0), detail vertices, 4-byte detail triangles and 16-byte tree nodes (polygon index at 12).
+struct TileLayout {
+    explicit TileLayout(const std::vector<uint8_t>& d) : data(d) {
+        polyCount = count(24);
+        vertCount = count(28);
+        detailVertCount = count(40);
+        polys = 100 + 12 * size_t(vertCount);
+        const size_t links = polys + 32 * size_t(polyCount);
+        detail = links + 12 * size_t(count(32));
+        detailVerts = detail + 12 * size_t(count(36));
+        detailTris = detailVerts + 12 * size_t(detailVertCount);
+        bv = detailTris + 4 * size_t(count(44));
+        bvCount = count(48);
+    }
+    int32_t count(size_t at) const {
+        int32_t v;
+        std::memcpy(&v, data.data() + at, 4);
+        return v;
+    }
+    const std::vector<uint8_t>& data;
+    int32_t polyCount, vertCount, detailVertCount, bvCount;
+    size_t polys, detail, detailVerts, detailTris, bv;
+};
+
+template <typename T>
+void put(std::vector<uint8_t>& d, size_t at, T v) {
+    std::memcpy(d.data() + at, &v, sizeof(v));
 }
 
 const Vector3 kStart{-15, 0, -15};
@@ -258,6 +327,91 @@ TEST(NavMesh, RefusesBadInputWithAReason) {
     EXPECT_FALSE(empty.isValid());
     EXPECT_FALSE(empty.findPath(kStart, kGoal, corners));
     EXPECT_FALSE(empty.nearestPoint(kStart).has_value());
+}
+
+// Data from disk passes Detour's own loading only after every index Detour follows is checked:
+// Detour would read out of bounds instead.
+TEST(NavMesh, RefusesTileDataWithBrokenIndices) {
+    auto good = buildArena();
+    ASSERT_TRUE(good);
+    const std::vector<uint8_t> base = good->data();
+    const TileLayout t(base);
+    ASSERT_GT(t.polyCount, 1);
+    ASSERT_GT(t.bvCount, 0);
+    size_t leaf = 0;
+    while (leaf < size_t(t.bvCount) && t.count(t.bv + 16 * leaf + 12) < 0) ++leaf;
+    ASSERT_LT(leaf, size_t(t.bvCount));
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> edit;
+    };
+    const Case cases[] = {
+        {"polygon names a missing vertex", [&](auto& d) { put<uint16_t>(d, t.polys + 4, uint16_t(t.vertCount)); }},
+        {"polygon names a missing neighbour",
+         [&](auto& d) { put<uint16_t>(d, t.polys + 16, uint16_t(t.polyCount + 1)); }},
+        {"polygon with seven corners", [&](auto& d) { put<uint8_t>(d, t.polys + 30, 7); }},
+        {"detail mesh past the detail triangles",
+         [&](auto& d) { put<uint32_t>(d, t.detail + 4, uint32_t(t.count(44))); }},
+        {"detail triangle names a missing vertex", [&](auto& d) { put<uint8_t>(d, t.detailTris, 200); }},
+        {"tree names a missing polygon", [&](auto& d) { put<int32_t>(d, t.bv + 16 * leaf + 12, t.polyCount); }},
+        {"vertex is not a number", [&](auto& d) { put<float>(d, 100, std::nanf("")); }},
+        {"no polygons", [&](auto& d) { put<int32_t>(d, 24, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> d = base;
+        c.edit(d);
+        std::string error;
+        EXPECT_EQ(NavMesh::fromData(d, &error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
+    std::string error;
+    auto again = NavMesh::fromData(base, &error);
+    ASSERT_TRUE(again) << error;
+    std::vector<Vector3> corners;
+    EXPECT_TRUE(again->findPath(kStart, kGoal, corners));
+}
+
+// Seeded random damage anywhere in the tile: refused, or a mesh whose queries stay in bounds
+// (the AddressSanitizer preset checks the latter).
+TEST(NavMesh, RandomlyDamagedTileDataIsRefusedOrHarmless) {
+    auto good = buildArena();
+    ASSERT_TRUE(good);
+    const std::vector<uint8_t> base = good->data();
+    uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 33);
+    };
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> d = base;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const size_t at = next() % (d.size() - 1);
+            const uint16_t v = static_cast<uint16_t>(next());
+            std::memcpy(d.data() + at, &v, 2);
+        }
+        auto mesh = NavMesh::fromData(d);
+        if (!mesh) {
+            ++refused;
+            continue;
+        }
+        std::vector<Vector3> corners;
+        mesh->findPath(kStart, kGoal, corners);
+        mesh->nearestPoint({5, 0, -7});
+        mesh->raycast({-15, 0, -8}, {-15, 0, 8});
+        Runtime rt;
+        NavSystem& nav = rt.addSystem<NavSystem>();
+        nav.setNavMesh(mesh);
+        GameObject& obj = GameObject::create("car");
+        obj.transform().setPosition(kStart);
+        auto& agent = obj.addComponent<NavMeshAgent>();
+        agent.setDestination(kGoal);
+        rt.runFrames(5);
+        agent.remainingDistance();
+    }
+    EXPECT_GT(refused, 0);
 }
 
 // ---------------------------------------------------------------- agents
@@ -532,6 +686,96 @@ TEST_F(NavAgentTest, WarpMovesAgentAndObjectAndReplans) {
     EXPECT_FALSE(agent.warp({200, 0, 200}));
 }
 
+// An AI gives its destination every step; the crowd must plan again only when it has moved on.
+TEST_F(NavAgentTest, DestinationsGivenEveryStepArePlannedOnlyWhenTheyMoveOn) {
+    struct Case {
+        const char* name;
+        std::function<Vector3(int)> targetAt; // by step
+        int maxRequests;
+        int minRequests;
+    };
+    const Vector3 near{-15, 0, -5}; // on the start side: a straight path
+    const Case cases[] = {
+        {"the same point", [&](int) { return near; }, 1, 1},
+        {"creeping 2 cm a step", [&](int i) { return near + Vector3{0.02f * static_cast<float>(i), 0, 0}; }, 4, 1},
+        {"jumping across the wall and back", [](int i) { return i % 2 ? kGoal : Vector3{20, 0, 20}; }, 60, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent& agent = spawn(kStart, true, c.name);
+        const long before = nav.pathRequests();
+        Vector3 target;
+        for (int i = 0; i < 60; ++i) {
+            target = c.targetAt(i);
+            ASSERT_TRUE(agent.setDestination(target));
+            step();
+        }
+        const long requests = nav.pathRequests() - before;
+        EXPECT_LE(requests, c.maxRequests);
+        EXPECT_GE(requests, c.minRequests);
+        // Planned or not, the agent heads for where the target is now.
+        ASSERT_TRUE(agent.hasPath());
+        EXPECT_LT(horizontal(agent.destination(), target), 0.05f);
+        std::vector<Vector3> corners;
+        ASSERT_TRUE(mesh->findPath(kStart, target, corners));
+        EXPECT_NEAR(agent.remainingDistance(), pathLength(corners), 1.0f);
+        EXPECT_LT(horizontal(agent.steeringTarget(), corners[1]), 1.0f);
+        destroy(agent.gameObject());
+        step();
+    }
+}
+
+// A destination given every step stays the same while the agent is lifted off the mesh and set
+// down elsewhere: the path must be planned again from the new place.
+TEST_F(NavAgentTest, AnAgentSetDownElsewherePlansAgainForTheSameDestination) {
+    NavMeshAgent& agent = spawn(kStart, true);
+    Transform& t = agent.transform();
+    const Vector3 setDown{-25, 0, -20};
+    for (const Vector3& at : {kStart, Vector3{200, 0, 200}, setDown, setDown}) {
+        t.setPosition(at);
+        agent.setDestination(kGoal);
+        step();
+    }
+    ASSERT_TRUE(agent.isOnNavMesh());
+    ASSERT_TRUE(agent.hasPath());
+    std::vector<Vector3> corners;
+    ASSERT_TRUE(mesh->findPath(setDown, kGoal, corners));
+    EXPECT_NEAR(agent.remainingDistance(), pathLength(corners), 1.0f);
+    EXPECT_LT(horizontal(agent.steeringTarget(), corners[1]), 1.0f) << "heads for the gap";
+}
+
+// Agents that do not avoid each other head straight at each other, and the crowd still keeps
+// them from passing through one another.
+TEST_F(NavAgentTest, AvoidanceOffHeadsStraightButAgentsStillCollide) {
+    struct Case {
+        const char* name;
+        bool avoid;
+    };
+    for (const Case c : {Case{"avoiding", true}, Case{"not avoiding", false}}) {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent& a = spawn({-20, 0, -15}, false, "a");
+        NavMeshAgent& b = spawn({-4, 0, -15}, false, "b");
+        for (NavMeshAgent* x : {&a, &b}) {
+            x->obstacleAvoidance = c.avoid;
+            x->speed = 4;
+        }
+        ASSERT_TRUE(a.setDestination({-4, 0, -15}));
+        ASSERT_TRUE(b.setDestination({-20, 0, -15}));
+        float sideways = 0, closest = 1e9f;
+        for (int frame = 0; frame < 60 * 4; ++frame) {
+            rt.runFrames(1);
+            sideways = std::max({sideways, std::fabs(a.desiredVelocity().z), std::fabs(b.desiredVelocity().z)});
+            closest = std::min(closest, horizontal(a.transform().position(), b.transform().position()));
+        }
+        if (c.avoid) EXPECT_GT(sideways, 0.5f) << "avoiding agents swerve";
+        else EXPECT_LT(sideways, 0.05f) << "the path alone sets the desired velocity";
+        EXPECT_GT(closest, (a.radius + b.radius) * 0.5f) << "the agents passed through each other";
+        destroy(a.gameObject());
+        destroy(b.gameObject());
+        step();
+    }
+}
+
 // ---------------------------------------------------------------- cache
 
 TEST(NavMeshCache, SameKeyReusesTheMeshAndAChangedKeyRebuilds) {
@@ -637,6 +881,15 @@ TEST(NavMeshCache, DamagedFileIsRebuiltWithAWarning) {
              }
              put(32, h);
          }},
+        // A forged file: header and checksum agree, a polygon's corner lies outside the tile.
+        {"polygon index out of range under a good checksum",
+         [](std::string& b) {
+             std::vector<uint8_t> tile(b.begin() + 40, b.end());
+             const TileLayout t(tile);
+             const uint16_t missing = static_cast<uint16_t>(t.vertCount + 5);
+             std::memcpy(&b[40 + t.polys + 4], &missing, 2);
+             rechecksum(b);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -666,4 +919,88 @@ TEST(NavMeshCache, DamagedFileIsRebuiltWithAWarning) {
             EXPECT_EQ(log.count(LogLevel::Warning), 1);
         }
     }
+}
+
+TEST(NavMeshCache, UserFolderFollowsXdgCacheHomeThenHome) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"absolute XDG_CACHE_HOME", "/xdg/cache", "/xdg/cache/derby/navmesh"},
+        {"with a trailing slash", "/xdg/cache/", "/xdg/cache/derby/navmesh"},
+        {"relative XDG_CACHE_HOME is ignored", "xdg/cache", "/home/p/.cache/derby/navmesh"},
+        {"empty XDG_CACHE_HOME is ignored", "", "/home/p/.cache/derby/navmesh"},
+        {"no XDG_CACHE_HOME", std::nullopt, "/home/p/.cache/derby/navmesh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvGuard env;
+        env.set("XDG_CACHE_HOME", c.xdg);
+        env.set("HOME", "/home/p");
+        EXPECT_EQ(NavMeshCache::userFolder("derby"), c.expected);
+    }
+}
+
+TEST(NavMeshCache, UnwritableFolderWarnsOnceAndKeepsToMemory) {
+    TempDir dir;
+    dir.write("plain", "a file where the folder should be");
+    LogCapture log;
+    NavMeshCache cache(dir.file("plain/navmesh"));
+    for (const char* name : {"Quarry", "Docks", "Yard"}) {
+        SCOPED_TRACE(name);
+        auto mesh = cache.get(name, arena());
+        ASSERT_TRUE(mesh && mesh->isValid());
+        EXPECT_EQ(cache.get(name, arena()), mesh) << "still cached in memory";
+    }
+    EXPECT_EQ(cache.builds(), 3);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1);
+    EXPECT_EQ(log.count(LogLevel::Warning, dir.file("plain/navmesh")), 1);
+
+    // A folder that works again is written to again.
+    cache.setFolder(dir.file("good"));
+    ASSERT_TRUE(cache.get("Quarry", arena({-24, -18})));
+    EXPECT_TRUE(fs::exists(cache.filePath("Quarry")));
+    EXPECT_EQ(log.count(LogLevel::Warning), 1);
+}
+
+// Several games starting at once build and write the same arena.
+TEST(NavMeshCache, ProcessesSharingTheFolderLeaveOnlyWholeFiles) {
+    TempDir dir;
+    std::vector<pid_t> children;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Log::setStderrEnabled(false);
+            LogCapture childLog;
+            bool ok = true;
+            for (int round = 0; round < 4 && ok; ++round) {
+                // Alternating geometry makes every round rebuild and write.
+                NavMeshCache cache(dir.dir());
+                ok = cache.get("Quarry", round % 2 ? arena({-24, -18}) : arena()) != nullptr;
+            }
+            // A write that failed, or a file read while another process wrote it, warns.
+            ::_exit(ok && childLog.count(LogLevel::Warning) == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Quarry.navmesh"}) << "no temporary file is left behind";
+    // The file is one of the two meshes, whole: exactly one of them loads from a copy of it.
+    TempDir other;
+    fs::copy_file(dir.path / "Quarry.navmesh", other.path / "Quarry.navmesh");
+    LogCapture log;
+    NavMeshCache first(dir.dir()), second(other.dir());
+    ASSERT_TRUE(first.get("Quarry", arena()));
+    ASSERT_TRUE(second.get("Quarry", arena({-24, -18})));
+    EXPECT_EQ(log.count(LogLevel::Warning), 0) << "the file was damaged";
+    EXPECT_EQ(first.diskLoads() + second.diskLoads(), 1);
 }

@@ -43,7 +43,8 @@ TEST(SimTest, SameSeedSameResultAndAWinPaysAndUnlocks) {
     EXPECT_EQ(a["keysChanged"]["LevelLockFormMode1"]["to"], 1);
     EXPECT_EQ(a["keysChanged"]["Coins"]["to"], 100);
 
-    nlohmann::json lost = sim("--mode 0 --level 0 --autopilot --seed 2", dir);
+    // A seed the autopilot loses with; a change of AI timing may need another.
+    nlohmann::json lost = sim("--mode 0 --level 0 --autopilot --seed 13", dir);
     EXPECT_EQ(lost["outcome"], "lost") << lost.dump();
     EXPECT_EQ(lost["coins"], 0);
     EXPECT_FALSE(lost["keysChanged"].contains("LevelLockFormMode1"));

@@ -36,7 +36,8 @@ GameObject& solidBox(const std::string& name, Transform& parent, const Vector3& 
 } // namespace
 
 NavMeshCache& ArenaBuilder::sharedCache() {
-    static NavMeshCache cache;
+    // Building a mesh is most of a match's start-up; later runs read it back.
+    static NavMeshCache cache(NavMeshCache::userFolder("derby"));
     return cache;
 }
 

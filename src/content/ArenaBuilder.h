@@ -19,6 +19,7 @@ struct ArenaBuilder {
     };
     // cache may be null: the mesh is then built afresh.
     static Result build(const ArenaData& arena, engine::NavMeshCache* cache);
-    // The process-wide cache (memory only unless a folder is set).
+    // The process-wide cache, kept on disk in the user's cache folder ($XDG_CACHE_HOME/derby/navmesh
+    // or ~/.cache/derby/navmesh; memory only without a home). setFolder moves it.
     static engine::NavMeshCache& sharedCache();
 };

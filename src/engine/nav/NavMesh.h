@@ -29,7 +29,8 @@ public:
     // Null on failure, with the reason in *error.
     static std::shared_ptr<NavMesh> build(const NavMeshGeometry& geometry, const NavMeshSettings& settings = {},
                                           std::string* error = nullptr);
-    // Loads tile data from NavMeshBuilder; sizes are checked, contents are trusted (checksum them).
+    // Loads tile data from NavMeshBuilder. Sizes and every index Detour follows are checked, so
+    // damaged data is refused (null, the reason in *error) rather than read out of bounds.
     static std::shared_ptr<NavMesh> fromData(std::vector<uint8_t> data, std::string* error = nullptr);
 
     bool isValid() const;

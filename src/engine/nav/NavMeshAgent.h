@@ -37,7 +37,9 @@ public:
     bool isStopped = false;     // keeps the path but asks for no speed
 
     // False when there is no nav mesh, the agent is not in the crowd, or no surface is near the
-    // target. The path is planned at the next fixed step (pathPending until then).
+    // target. The path is planned at the next fixed step (pathPending until then). Cheap to call
+    // every step: a target that stays on the same polygon within a metre of the one planned for
+    // keeps the path and only moves its end.
     bool setDestination(const Vector3& target);
     void resetPath();
     // Moves the agent (and, with updatePosition, its object) to the surface nearest position.
@@ -75,6 +77,7 @@ private:
     bool hasDestination_ = false;
     Vector3 requested_;   // as asked, asked again when the mesh changes
     Vector3 destination_; // on the mesh
+    Vector3 plannedFor_;  // the destination the path was last planned for
     // Following the object (updatePosition false).
     bool hasFollowed_ = false;
     Vector3 followed_;         // last synced point on the surface

@@ -2,11 +2,16 @@
 
 #include <recastnavigation/DetourNavMesh.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavHash.h"
@@ -55,6 +60,26 @@ std::string fileNameFor(const std::string& arena) {
 
 NavMeshCache::NavMeshCache(std::string folder) : folder_(std::move(folder)) {}
 
+std::string NavMeshCache::userFolder(const std::string& app) {
+    // Relative values are invalid for XDG variables and must be ignored.
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+        return (fs::path(xdg) / app / "navmesh").string();
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0]) {
+        home = h;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0]) {
+        home = pw->pw_dir;
+    }
+    if (home.empty()) return {};
+    return (fs::path(home) / ".cache" / app / "navmesh").string();
+}
+
+void NavMeshCache::setFolder(std::string folder) {
+    if (folder == folder_) return;
+    folder_ = std::move(folder);
+    unwritable_ = false;
+}
+
 uint64_t NavMeshCache::key(const std::string& arena, const NavMeshGeometry& geometry,
                            const NavMeshSettings& settings) {
     NavHash h;
@@ -90,7 +115,7 @@ std::shared_ptr<NavMesh> NavMeshCache::get(const std::string& arena, const NavMe
             return nullptr;
         }
         Log::info("Nav mesh for '" + arena + "' built: " + std::to_string(mesh->polygonCount()) + " polygons");
-        if (!folder_.empty()) save(arena, k, *mesh);
+        if (!folder_.empty() && !unwritable_) save(arena, k, *mesh);
     }
     entries_[arena] = {k, mesh};
     return mesh;
@@ -143,24 +168,31 @@ void NavMeshCache::save(const std::string& arena, uint64_t k, const NavMesh& mes
     putU64(out, hashBytes(data));
     out.insert(out.end(), data.begin(), data.end());
 
+    auto unwritable = [&](const std::string& why) {
+        Log::warning("Nav mesh cache folder '" + folder_ + "' cannot be written (" + why +
+                     "); nav meshes are built afresh each run");
+        unwritable_ = true;
+    };
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    // Written aside and renamed, so a crash mid-write never leaves a half file under the real name.
-    const std::string tmp = path + ".tmp";
+    if (ec) return unwritable(ec.message());
+    // Written aside under a name no other process uses, then renamed: readers and other writers
+    // never meet a half file under the real name.
+    static std::atomic<unsigned> serial{0};
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(serial++);
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-        f.flush();
+        f.close();
         if (!f) {
-            Log::warning("Could not write nav mesh cache '" + tmp + "'");
             fs::remove(tmp, ec);
-            return;
+            return unwritable("'" + tmp + "' could not be written");
         }
     }
     fs::rename(tmp, path, ec);
     if (ec) {
-        Log::warning("Could not write nav mesh cache '" + path + "': " + ec.message());
         fs::remove(tmp, ec);
+        unwritable("'" + path + "': " + ec.message());
     }
 }
 

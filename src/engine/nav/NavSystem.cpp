@@ -28,6 +28,11 @@ static_assert(kBandCount <= DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS);
 // patch) before we treat it as a teleport and place the agent afresh.
 constexpr float kFollowSlack = 0.5f;
 
+// A destination this close to the one last planned for, on the same polygon, is not planned
+// again: its path's end slides to it instead. A new request costs a path search and a fresh
+// local boundary, and an AI gives its destination every step while the target creeps.
+constexpr float kReplanDistance = 1.0f;
+
 void setV(float* out, const Vector3& v) {
     out[0] = v.x;
     out[1] = v.y;
@@ -89,7 +94,10 @@ dtCrowdAgentParams NavSystem::Impl::paramsFor(const NavMeshAgent& a) const {
     p.height = std::max(a.height, 0.1f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = a.isStopped ? 0.0f : std::max(a.speed, 0.0f);
-    p.collisionQueryRange = p.radius * 12.0f;
+    // The crowd gathers walls and neighbours within this range. An agent that avoids nothing
+    // needs only the neighbours it could overlap (the crowd still pushes overlapping agents
+    // apart), and its walls are never used.
+    p.collisionQueryRange = a.obstacleAvoidance ? p.radius * 12.0f : p.radius + maxAgentRadius;
     p.pathOptimizationRange = p.radius * 30.0f;
     const int prio = std::clamp(a.avoidancePriority, 0, 99);
     // Each agent pushes itself away from neighbours by its own weight: the important one moves less.
@@ -179,22 +187,37 @@ bool NavSystem::Impl::place(NavMeshAgent& a, const Vector3& p) {
     clearMotion(*ag);
     dtVcopy(ag->npos, at);
     ag->state = DT_CROWDAGENT_STATE_WALKING;
-    if (a.hasDestination_) request(a);
+    if (a.hasDestination_) request(a, true); // the corridor was reset: plan from here
     return true;
 }
 
-bool NavSystem::Impl::request(NavMeshAgent& a) {
+bool NavSystem::Impl::request(NavMeshAgent& a, bool force) {
     NavMesh::Impl* m = meshImpl();
-    if (!crowd || !m || a.crowdIndex_ < 0) return false;
+    dtCrowdAgent* ag = agentOf(&owner, a.crowdIndex_);
+    if (!ag || !m) return false;
     Vector3 onMesh;
     dtPolyRef ref = m->nearest(a.requested_, owner.queryHalfExtents, &onMesh);
     float at[3];
     setV(at, onMesh);
+    const bool planning = ag->targetState != DT_CROWDAGENT_TARGET_NONE &&
+                          ag->targetState != DT_CROWDAGENT_TARGET_FAILED &&
+                          ag->targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+    if (!force && ref && a.hasDestination_ && planning && ref == ag->targetRef &&
+        Vector3::distance(onMesh, a.plannedFor_) <= kReplanDistance) {
+        // Same polygon, close by: the path stays right, only its end moves.
+        dtVcopy(ag->targetPos, at);
+        if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getLastPoly() == ref)
+            ag->corridor.moveTargetPosition(at, m->query, crowd->getFilter(0));
+        a.destination_ = onMesh;
+        return true;
+    }
     if (!ref || !crowd->requestMoveTarget(a.crowdIndex_, ref, at)) {
         clearTarget(a);
         return false;
     }
+    ++pathRequests;
     a.destination_ = onMesh;
+    a.plannedFor_ = onMesh;
     a.hasDestination_ = true;
     return true;
 }
@@ -278,6 +301,7 @@ const std::shared_ptr<NavMesh>& NavSystem::navMesh() const { return impl_->mesh;
 bool NavSystem::hasNavMesh() const { return impl_->crowd != nullptr; }
 int NavSystem::agentCount() const { return static_cast<int>(impl_->agents.size()); }
 int NavSystem::maxAgents() const { return impl_->maxAgents; }
+long NavSystem::pathRequests() const { return impl_->pathRequests; }
 
 void NavSystem::sceneUnloading() { setNavMesh(nullptr); }
 

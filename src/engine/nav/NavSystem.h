@@ -28,6 +28,9 @@ public:
 
     int agentCount() const; // registered: enabled agents on active objects
     int maxAgents() const;  // that fit in the crowd at once; later ones wait for a free slot
+    // Paths the crowd was asked to plan so far (new destinations, re-requests after a warp or a
+    // new mesh): each costs a path search and a fresh local boundary, so tests and benches watch it.
+    long pathRequests() const;
 
     // Box searched for the surface around destinations and agents' positions.
     Vector3 queryHalfExtents{3.0f, 4.0f, 3.0f};

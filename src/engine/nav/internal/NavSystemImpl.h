@@ -21,6 +21,7 @@ struct NavSystem::Impl {
     std::shared_ptr<NavMesh> mesh; // outlives the crowd, which points into it
     dtCrowd* crowd = nullptr;
     std::vector<NavMeshAgent*> agents; // registration order
+    long pathRequests = 0;
 
     static dtCrowdAgent* agentOf(NavSystem* system, int index) {
         if (!system || index < 0 || !system->impl_->crowd) return nullptr;
@@ -35,8 +36,9 @@ struct NavSystem::Impl {
     bool addToCrowd(NavMeshAgent& a);
     // Puts the agent on the surface nearest p, keeping its path when it stays on the same polygon.
     bool place(NavMeshAgent& a, const Vector3& p);
-    // Asks the crowd for the agent's destination; false when no surface is near it.
-    bool request(NavMeshAgent& a);
+    // Asks the crowd for the agent's destination; false when no surface is near it. Unless
+    // forced, a destination near the planned one on the same polygon only moves the path's end.
+    bool request(NavMeshAgent& a, bool force = false);
     void clearTarget(NavMeshAgent& a);
     void follow(NavMeshAgent& a, float dt);
     void resync(NavMeshAgent& a);
