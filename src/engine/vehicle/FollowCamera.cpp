@@ -49,8 +49,8 @@ Vector3 FollowCamera::pullIn(const Vector3& from, const Vector3& to) const {
 void FollowCamera::place(const Vector3& pos, float lookBlend) {
     Vector3 p = pullIn(pivot(), pos);
     Transform& tr = transform();
-    if (!hasRest_) rest_ = tr.rotation();
-    hasRest_ = true;
+    // Unshaken, the camera's own rotation is where the look eases from (whoever turned it).
+    if (!shaken_) rest_ = tr.rotation();
     Vector3 look = pivot() - p;
     if (look.sqrMagnitude() >= 1e-6f) {
         Quaternion want = Quaternion::lookRotation(look);
@@ -58,7 +58,8 @@ void FollowCamera::place(const Vector3& pos, float lookBlend) {
     }
     // A shake rides on the placed pose; the easing goes on from the pose without it.
     const CameraShake* shake = getComponent<CameraShake>();
-    if (shake && shake->shaking()) {
+    shaken_ = shake && shake->shaking();
+    if (shaken_) {
         tr.setPosition(p + rest_ * shake->positionOffset());
         tr.setRotation(rest_ * shake->rotationOffsetQuaternion());
     } else {

@@ -40,7 +40,7 @@ private:
     bool placed_ = false;
     Vector3 free_{}; // the eased place before any wall pulled it in
     Quaternion rest_{}; // the eased look, before any camera shake
-    bool hasRest_ = false;
+    bool shaken_ = false; // the pose placed last carries a shake
 };
 
 } // namespace engine
