@@ -13,6 +13,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/store/Prefs.h"
+#include "engine/weapons/WeaponLauncher.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
@@ -255,21 +256,13 @@ TEST_F(ShootControllerTest, ADisabledGunHidesItsGun) {
     EXPECT_FALSE(bare.enabled());
 }
 
-// A stand-in for the weapons kit's launcher, found by its type name.
-struct WeaponLauncher : Component {
-    DERBY_COMPONENT(WeaponLauncher)
-public:
-    bool enemyCanShoot = false;
-    WeaponLauncher() { exposeField("enemyCanShoot", [this] { return Value(enemyCanShoot); }); }
-};
-
 TEST_F(ShootControllerTest, AWeaponLauncherGatesEveryGun) {
     GameObject& shooter = car("Enemy", {0, 0, 0});
     GameObject& target = car("Player", {0, 0, 20});
     ShootController& g = gun(shooter, false);
     // The launcher arrives with the player's vehicle, after the gun started.
-    WeaponLauncher* launcher = nullptr;
-    rt.build([&] { launcher = &target.addComponent<WeaponLauncher>(); });
+    engine::WeaponLauncher* launcher = nullptr;
+    rt.build([&] { launcher = &target.addComponent<engine::WeaponLauncher>(); });
     g.Shooting_Button_Down();
     steps(g, 60);
     EXPECT_EQ(lost(target), 0) << "fired while the launcher forbids it";

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
 #include "engine/vehicle/FollowCamera.h"
 #include "game/utilities/CameraFollowsPlayer.h"
 
@@ -212,6 +213,7 @@ void GameplaySceneBuilder::build() {
     camera.addComponent<AudioListener>();
     camera.addComponent<FollowCamera>().obstacleLayers = ~layerBit(VehicleFactory::kVehicleLayer);
     camera.addComponent<CameraFollowsPlayer>();
+    camera.addComponent<CameraShake>();
     WeaponPrefabs::rocketSound(&camera.transform()); // launches and blasts, heard at the camera
 
     HudBuilder::build();

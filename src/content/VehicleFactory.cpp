@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "content/PlayerWeapons.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
@@ -268,6 +269,8 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     health.DestroySoundClip = ClipSynth::noiseBurst("explosion", 1.2f, static_cast<uint32_t>(d.index + 7));
 
     root.addComponent<CarCrashRules>(); // after the controller: its start runs after the controller's
+    PlayerWeapons::equipVehicle(root);
+    if (driver == Driver::Player) PlayerWeapons::equipPlayer(root);
 
     auto& damage = root.addComponent<EnemyDamage>();
     damage.useDamage = true;

@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/CameraShake.h"
 
 namespace engine {
 
@@ -48,11 +49,23 @@ Vector3 FollowCamera::pullIn(const Vector3& from, const Vector3& to) const {
 void FollowCamera::place(const Vector3& pos, float lookBlend) {
     Vector3 p = pullIn(pivot(), pos);
     Transform& tr = transform();
-    tr.setPosition(p);
+    // Unshaken, the camera's own rotation is where the look eases from (whoever turned it).
+    if (!shaken_) rest_ = tr.rotation();
     Vector3 look = pivot() - p;
-    if (look.sqrMagnitude() < 1e-6f) return;
-    Quaternion want = Quaternion::lookRotation(look);
-    tr.setRotation(lookBlend >= 1 ? want : Quaternion::slerp(tr.rotation(), want, lookBlend));
+    if (look.sqrMagnitude() >= 1e-6f) {
+        Quaternion want = Quaternion::lookRotation(look);
+        rest_ = lookBlend >= 1 ? want : Quaternion::slerp(rest_, want, lookBlend);
+    }
+    // A shake rides on the placed pose; the easing goes on from the pose without it.
+    const CameraShake* shake = getComponent<CameraShake>();
+    shaken_ = shake && shake->shaking();
+    if (shaken_) {
+        tr.setPosition(p + rest_ * shake->positionOffset());
+        tr.setRotation(rest_ * shake->rotationOffsetQuaternion());
+    } else {
+        tr.setPosition(p);
+        tr.setRotation(rest_);
+    }
 }
 
 void FollowCamera::snap() {

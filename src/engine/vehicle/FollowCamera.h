@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/LayerMask.h"
@@ -9,7 +10,8 @@ namespace engine {
 // On the camera: follows the target from behind and above (by the target's heading, so
 // the view does not roll with the car), easing position and look. A line cast from the
 // target's pivot to the wanted place pulls the camera in front of any wall it would sit in;
-// the target's own layer is left out so the car never blocks its own camera.
+// the target's own layer is left out so the car never blocks its own camera. A CameraShake on
+// the same object is added to the placed pose.
 class FollowCamera : public Component {
     DERBY_COMPONENT(FollowCamera)
 public:
@@ -37,6 +39,8 @@ private:
     void place(const Vector3& pos, float lookBlend);
     bool placed_ = false;
     Vector3 free_{}; // the eased place before any wall pulled it in
+    Quaternion rest_{}; // the eased look, before any camera shake
+    bool shaken_ = false; // the pose placed last carries a shake
 };
 
 } // namespace engine

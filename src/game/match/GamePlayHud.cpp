@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Color.h"
+#include "engine/weapons/WeaponLauncher.h"
 #include "game/ads/AdsBridge.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/LevelLoader.h"
@@ -133,6 +134,7 @@ void GamePlayHud::start() {
 
 void GamePlayHud::update() {
     if (!Player) Player = engine::findWithTag(Tags::Player);
+    armPlayerWeapons();
 
     if (state.tick(Time::deltaTime())) {
         if (engine::Text* t = TimeText.get()) t->text = timerText(state.localMatchTime);
@@ -283,7 +285,18 @@ void GamePlayHud::FlagTextUpdate(int flags) {
     if (engine::Text* t = FlagText.get()) t->text = std::to_string(flags);
 }
 
-void GamePlayHud::ShowStartText() { show(StartText, true); }
+void GamePlayHud::ShowStartText() {
+    show(StartText, true);
+    startTextShown_ = true;
+}
+
+void GamePlayHud::armPlayerWeapons() {
+    GameObject* player = Player.get();
+    if (!player || armedPlayer_.get() == player) return;
+    if (const GameObject* t = StartText.get(); t && startTextShown_ && t->activeSelf()) return;
+    armedPlayer_ = player;
+    for (engine::WeaponLauncher* l : player->getComponentsInChildren<engine::WeaponLauncher>(true)) l->InitFromGamePlay();
+}
 
 void GamePlayHud::ShowFailedDialog() {
     // Vehicle health and the race finish call again on later hits and crossings; one

@@ -34,13 +34,11 @@ struct Operations {
     static inline const std::string ShowLevelWinPanelAfterPartsShow = "ShowLevelWinPanelAfterPartsShow";
     static inline const std::string RewardPanelYessButton = "RewardPanelYessButton";
 
-    // The player's gun (ShootController) and the weapons kit's launcher that gates every gun.
-    // The power-ups (CarController) and the missile launchers (MissileSystem) are reached
+    // The player's gun (ShootController). The weapons kit's launcher that gates every gun,
+    // the power-ups (CarController) and the missile launchers (MissileSystem) are reached
     // through their types.
     static inline const std::string Shooting_Button_Down = "Shooting_Button_Down";
     static inline const std::string Shooting_Button_Up = "Shooting_Button_Up";
-    static inline const std::string WeaponLauncherType = "WeaponLauncher";
-    static inline const std::string enemyCanShoot = "enemyCanShoot";
 
     // Flag mode, tutorial, slow motion, skins
     static inline const std::string FlagModeScriptType = "FlagModeScript";

@@ -7,6 +7,7 @@
 #include "game/state/Tags.h"
 #include "game/vehicles/HealthScript.h"
 #include "game/weapons/ProjectileSweep.h"
+#include "game/weapons/WeaponAlarm.h"
 
 using engine::GameObject;
 using engine::Quaternion;
@@ -17,8 +18,23 @@ GameObject* RocketController::target() {
     if (t && !t->isPendingDestroy() && t->activeInHierarchy()) return t;
     rocketTraget = engine::findWithTag(TargetTag);
     t = rocketTraget.get();
-    return t && !t->isPendingDestroy() ? t : nullptr;
+    t = t && !t->isPendingDestroy() ? t : nullptr;
+    follow(t);
+    return t;
 }
+
+// The followed vehicle's rocket alarm is on while this missile chases it.
+void RocketController::follow(GameObject* t) {
+    GameObject* was = alarmed_.get();
+    if (was == t) return;
+    if (was && !was->isPendingDestroy())
+        if (auto* a = was->getComponent<WeaponAlarm>()) a->CancelRocketFollowPlayer(&gameObject());
+    alarmed_ = t;
+    if (t)
+        if (auto* a = t->getComponent<WeaponAlarm>()) a->StartRocketFollowPlayer(&gameObject());
+}
+
+void RocketController::onDestroy() { follow(nullptr); }
 
 void RocketController::start() {
     rocketRigidbody = getComponent<engine::Rigidbody>();

@@ -14,7 +14,8 @@ class RocketSound;
 
 // The homing missile the opponents' launchers fire: constant speed, at most `turn` degrees
 // toward its target per physics step, `damage` to any vehicle it strikes, then an explosion.
-// A target removed in flight is let go and the missile looks for the tag again.
+// A target removed in flight is let go and the missile looks for the tag again. The target's
+// WeaponAlarm hears while it is chased.
 class RocketController : public engine::Component {
     DERBY_COMPONENT(RocketController)
 public:
@@ -32,11 +33,14 @@ public:
     void start() override;
     void fixedUpdate() override;
     void onCollisionEnter(const engine::Collision& collision) override;
+    void onDestroy() override;
 
     bool exploded() const { return exploded_; }
 
 private:
     engine::GameObject* target();
+    void follow(engine::GameObject* t);
+    engine::Ref<engine::GameObject> alarmed_;
     void strike(engine::GameObject& struck);
     bool exploded_ = false;
 };

@@ -4,7 +4,6 @@
 #include "engine/physics/Physics.h"
 #include "game/state/Operations.h"
 #include "game/state/Tags.h"
-#include "game/utilities/ComponentCalls.h"
 #include "game/vehicles/HealthScript.h"
 
 using namespace engine;
@@ -51,7 +50,7 @@ ShootController::ShootController() {
 }
 
 void ShootController::findLauncher() {
-    playerWeaponLauncher = ComponentCalls::findInScene(Op::WeaponLauncherType);
+    playerWeaponLauncher = engine::findObjectOfType<WeaponLauncher>();
 }
 
 void ShootController::start() { findLauncher(); }
@@ -60,8 +59,8 @@ bool ShootController::firePermitted() {
     // Opponents' guns start before the player's vehicle (and its launcher) exists, so an
     // empty reference is looked up again.
     if (!playerWeaponLauncher) findLauncher();
-    Component* launcher = playerWeaponLauncher.get();
-    return !launcher || ComponentCalls::readBool(launcher, Op::enemyCanShoot, true);
+    const WeaponLauncher* launcher = playerWeaponLauncher.get();
+    return !launcher || launcher->enemyCanShoot;
 }
 
 bool ShootController::inRangeAndCone(const GameObject& target) const {

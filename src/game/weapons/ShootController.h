@@ -7,15 +7,16 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/weapons/WeaponLauncher.h"
 
 // The vehicle-mounted machine gun, on the player's vehicle and on opponents. Automatic mode
 // picks a target by tag and distance, turns its barrels toward it and fires hit-scan shots
 // at a fixed cadence while the target is inside range and cone; manual mode fires along the
 // muzzle from Shooting_Button_Down until Shooting_Button_Up.
 //
-// Every gun is gated by the player's weapon launcher (its "enemyCanShoot" field), found by
-// type name because the weapons kit may not be in the scene; with no launcher the gun's own
-// permission decides.
+// Every gun is gated by the player's weapon launcher (its enemyCanShoot, up while the player's
+// automatic aim holds a near target); with no launcher in the scene the gun's own permission
+// decides.
 class ShootController : public engine::Component {
     DERBY_COMPONENT(ShootController)
 public:
@@ -56,7 +57,7 @@ public:
     std::vector<ObjRef> RotationObjects;
     float waitTime = 0;
     bool defaultRotation = false;
-    engine::Ref<engine::Component> playerWeaponLauncher;
+    engine::Ref<engine::WeaponLauncher> playerWeaponLauncher;
     // Layers the shot ray tests; the shooter's own vehicle is always skipped.
     engine::LayerMask shotLayers = engine::kAllLayers;
 

@@ -4,6 +4,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/CameraShake.h"
 #include "game/audio/RocketSound.h"
 #include "game/state/Tags.h"
 #include "game/vehicles/HealthScript.h"
@@ -39,7 +40,8 @@ void rocketController::onTriggerEnter(engine::Collider& other) {
     GameObject& car = ProjectileSweep::root(other.gameObject());
     if (ProjectileSweep::ownedBy(car, owner.get())) return;
     if (auto* health = car.getComponent<HealthScript>()) health->Damage(kPassDamage);
-    // The camera shake of a near miss belongs to the camera-shake facility, still to come.
+    if (auto* shake = engine::findObjectOfType<engine::CameraShake>())
+        shake->ShakeOnce(1, 3, 0.1f, 2, {0.3f, 0.3f, 0.3f}, {1, 1, 1});
 }
 
 void rocketController::strike(GameObject& struck) {
