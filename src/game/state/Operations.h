@@ -3,7 +3,8 @@
 
 // Names of the operations and component types that are reached by name: buttons and
 // animation events bind by name, and components that may be absent (flag mode, tutorial,
-// slow motion, the ads facade) are found and called by name. A typo here is a compile error instead of a call that silently does nothing.
+// slow motion, the ads facade) are found and called by name. A typo here is a compile error
+// instead of a call that silently does nothing.
 struct Operations {
     // Match HUD (GamePlayHud)
     static inline const std::string UpdateHeealth = "UpdateHeealth";
