@@ -487,6 +487,35 @@ TEST(AICarStuckTest, FenceContactReversesAtOnce) {
     EXPECT_LT(r.resetTime[static_cast<size_t>(rev)], 1.2f);
 }
 
+// Pinned with its tail on a fence (pushed there, or backed into it), the car drives away
+// from it: a contact behind is no ram, and backing off would only press it into the fence.
+TEST(AICarStuckTest, FenceContactBehindDoesNotReverse) {
+    World w;
+    w.arena();
+    w.bakeNavMesh();
+    w.box("FenceBehind", {0, 1.5f, -kHalfLength - 0.5f + 0.02f}, {8, 3, 1}, 0, "Fence");
+    AIWaypointsContainer& route = w.route({{0, 0, 45}});
+    CarSetup s;
+    s.position = {0, 0.95f, 0};
+    s.setupAI = [&](AICarController& ai) {
+        ai.follow = Follow::FollowWayPoints;
+        ai.nextWaypointPassRadius = 5;
+        ai.waypointsContainer = &route;
+    };
+    Car c = w.car(s);
+    bool touched = false, reversed = false;
+    w.probe(c.root).onContact = [&](const Collision& col, bool enter) {
+        if (enter && col.gameObject().name() == "FenceBehind") touched = true;
+    };
+    AICarTestProbe& after = w.probe();
+    after.onFixed = [&] { reversed = reversed || c.car->direction == -1; };
+    w.seconds(1.0);
+    after.onFixed = nullptr;
+    EXPECT_TRUE(touched) << "the fence never touched the car";
+    EXPECT_FALSE(reversed);
+    EXPECT_GT(c.root->transform().position().z, 1.0f) << "drove away from the fence";
+}
+
 // ---------------------------------------------------------------- obstacle rays
 
 struct RayObstacle {

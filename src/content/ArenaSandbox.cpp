@@ -42,7 +42,9 @@ std::vector<Ref<GameObject>> ArenaSandbox::build(Runtime& rt, const Options& o) 
             else if (i % 3 == 0) ai->follow = AICarController::FollowType::FollowWayPoints;
             if (o.invulnerable) {
                 auto* h = car.getComponent<HealthScript>();
-                h->startingHealth = h->currentHealth = 1e9f;
+                // Large, yet small enough for a float to still register a 1.5-point hit: at 1e9 the
+                // spacing of floats is 64, and every gun's damage vanished in the rounding.
+                h->startingHealth = h->currentHealth = kInvulnerableHealth;
             }
             if (o.armed) {
                 VehicleFactory::mountGun(car, d, i % VehicleFactory::kGunKinds, /*npc=*/i != 0);

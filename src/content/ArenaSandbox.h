@@ -14,10 +14,13 @@ class Runtime;
 // that fires on its own (the first at the others, the others at the first) and every second
 // opponent a missile launcher.
 struct ArenaSandbox {
+    // Health of an invulnerable car: more than five minutes of any fire takes, and still exact
+    // enough that every hit shows in it.
+    static constexpr float kInvulnerableHealth = 1e6f;
     struct Options {
         int arena = 0;
         int vehicles = 8;
-        bool invulnerable = false; // huge health: nobody is destroyed
+        bool invulnerable = false; // kInvulnerableHealth: nobody is destroyed
         bool withNav = true;
         bool armed = false; // off: the physics benchmark's cars stay as they were
     };

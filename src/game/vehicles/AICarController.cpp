@@ -306,7 +306,12 @@ void AICarController::checkStuck() {
 }
 
 void AICarController::onCollisionEnter(const engine::Collision& collision) {
-    if (isRamTag(collision.gameObject()) && carController) carController->direction = -1;
+    if (!isRamTag(collision.gameObject()) || !carController) return;
+    // Backing off is for what the car ran into. A contact at its tail (it backed or was pushed
+    // into a fence, or was rammed from behind) would only drive it into the contact until the
+    // stuck check gives up.
+    if (collision.contactCount() > 0 && transform().inverseTransformPoint(collision.contact(0).point).z < 0) return;
+    carController->direction = -1;
 }
 
 void AICarController::onCollisionExit(const engine::Collision& collision) {
