@@ -10,6 +10,7 @@
 #include "app/Application.h"
 #include "content/VehicleFactory.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/vehicle/VehicleController.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
 #include "game/match/GamePlayHud.h"
@@ -125,6 +126,20 @@ void usePowerUps(GamePlayHud& hud, double& lastRocketAt) {
     }
 }
 
+// While the wave change plays the HUD is hidden and a player has no controls; the autopilot
+// lets go too (brake held), or under the sequence's low gravity it can leap the arena's wall.
+void handsOff(GameObject& car, bool off) {
+    auto* ai = car.getComponent<AICarController>();
+    if (!ai || ai->enabled() == !off) return;
+    ai->setEnabled(!off);
+    if (!off) return;
+    if (auto* vc = car.getComponent<VehicleController>()) {
+        vc->gasInput = 0;
+        vc->steerInput = 0;
+        vc->brakeInput = 1;
+    }
+}
+
 // Health components of the opponents at the start; destroyed ones are counted at the end.
 int destroyedOpponents(const std::vector<Ref<HealthScript>>& opponents) {
     int n = 0;
@@ -197,6 +212,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     bool autopiloted = false;
     bool fireHeld = false;
     Ref<GameObject> routePoint;
+    Ref<GameObject> playerCar;
     // A seeded reaction time before the autopilot takes the wheel.
     const double engageAt = Time::time() + Random::range(0.0f, 2.5f);
     double lastRocketAt = -1e9;
@@ -214,7 +230,9 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         if (o.autopilot && !autopiloted && hud && hud->Player && Time::time() >= engageAt) {
             engageAutopilot(rt, *hud->Player);
             autopiloted = true;
+            playerCar = hud->Player.get();
         }
+        if (autopiloted && playerCar) handsOff(*playerCar, !hud);
         if (autopiloted && hud && hud->Player) {
             retarget(rt, *hud->Player);
             if (Prefs::getInt(PrefStrings::ModeSelection) == 1) {
