@@ -75,12 +75,7 @@ struct WorldRayWalk : btBroadphaseRayCallback {
     RayResult& best;
     WorldRayWalk(const QueryFilter& filter, const btVector3& a, const btVector3& b, RayResult& r)
         : f(filter), from(a), to(b), best(r) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
+        prepareRayWalk(*this, from, to);
     }
     bool process(const btBroadphaseProxy* p) override {
         const BodyRecord* r = recordOf(static_cast<const btCollisionObject*>(p->m_clientObject));

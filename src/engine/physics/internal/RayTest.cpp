@@ -112,6 +112,15 @@ void RayResult::fill(RaycastHit& hit, const btVector3& from, const btVector3& to
     hit.distance = fraction * length;
 }
 
+void prepareRayWalk(btBroadphaseRayCallback& walk, const btVector3& from, const btVector3& to) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+        walk.m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        walk.m_signs[i] = walk.m_rayDirectionInverse[i] < 0;
+    }
+    walk.m_lambda_max = dir.dot(to - from);
+}
+
 bool raySegment(const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from, btVector3& to,
                 float& length) {
     constexpr float kMaxCastDistance = 1.0e5f;

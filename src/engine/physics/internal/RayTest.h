@@ -32,6 +32,10 @@ private:
                    const btVector3& from, const btVector3& to);
 };
 
+// Sets the direction terms btCollisionWorld::rayTest fills in before it walks the broadphase
+// with a callback, for walks of our own from `from` to `to`.
+void prepareRayWalk(btBroadphaseRayCallback& walk, const btVector3& from, const btVector3& to);
+
 // The segment of a query ray; false when it is empty. Rays of "infinite" length stop at 1e5 m.
 bool raySegment(const Vector3& origin, const Vector3& direction, float maxDistance, btVector3& from, btVector3& to,
                 float& length);

@@ -71,12 +71,7 @@ struct WorldWalk : btBroadphaseRayCallback {
     Hit& hit;
     WorldWalk(const WheelRaycaster& c, const btVector3& a, const btVector3& b, Hit& h)
         : caster(c), from(a), to(b), hit(h) {
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to - from);
+        bullet::prepareRayWalk(*this, from, to);
     }
     bool process(const btBroadphaseProxy* p) override {
         if (hit.fraction == 0) return false;
