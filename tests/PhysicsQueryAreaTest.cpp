@@ -16,17 +16,15 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "support/PhysicsScene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
-struct Scene {
-    Runtime rt;
-    PhysicsWorld& world;
-    Scene() : world(rt.addSystem<PhysicsWorld>()) { rt.setFrameDelta(kStep); }
+// Gravity on, as in a match.
+struct Scene : support::PhysicsScene {
+    Scene() : PhysicsScene(/*gravity=*/true) {}
 };
 
 GameObject& object(const std::string& name, const Vector3& pos, int layer = 0) {

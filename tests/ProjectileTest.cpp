@@ -16,39 +16,18 @@
 #include "engine/weapons/Projectile.h"
 #include "engine/weapons/ProjectileDamage.h"
 #include "engine/weapons/WeaponLauncher.h"
+#include "support/PhysicsScene.h"
 
 using namespace engine;
 
 namespace {
 
+using Scene = support::PhysicsScene;
+using support::box;
+using support::DamageLog;
+
 constexpr float kStep = 0.02f;
 constexpr float kDeg = 0.017453292519943295f;
-
-struct DamageLog : Component {
-    DERBY_COMPONENT(DamageLog)
-public:
-    std::vector<float> amounts;
-    DamageLog() {
-        expose("ApplyDamage", [this](const Args& a) { amounts.push_back(a.empty() ? 0 : a[0].asFloat()); });
-    }
-};
-
-struct Scene {
-    Runtime rt;
-    PhysicsWorld& world;
-    Scene() : world(rt.addSystem<PhysicsWorld>()) {
-        rt.setFrameDelta(kStep);
-        world.setGravity({});
-    }
-};
-
-GameObject& box(const std::string& name, const Vector3& pos, const Vector3& size = {1, 1, 1},
-                Transform* parent = nullptr) {
-    GameObject& o = GameObject::create(name, parent);
-    o.transform().setPosition(pos);
-    o.addComponent<BoxCollider>().setSize(size);
-    return o;
-}
 
 // What a projectile did, kept after it is gone.
 struct Flight {

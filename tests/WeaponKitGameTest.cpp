@@ -36,21 +36,13 @@
 #include "game/weapons/WeaponType.h"
 #include "support/GameSceneTest.h"
 #include "support/LogCapture.h"
+#include "support/PhysicsScene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
-struct Scene {
-    Runtime rt;
-    PhysicsWorld& world;
-    Scene() : world(rt.addSystem<PhysicsWorld>()) {
-        rt.setFrameDelta(kStep);
-        world.setGravity({});
-    }
-};
+using Scene = support::PhysicsScene;
 
 GameObject& object(const std::string& name, const std::string& tag, const Vector3& at) {
     GameObject& o = GameObject::create(name);

@@ -15,41 +15,15 @@
 #include "engine/weapons/AutoAim.h"
 #include "engine/weapons/WeaponController.h"
 #include "engine/weapons/WeaponLauncher.h"
+#include "support/PhysicsScene.h"
 
 using namespace engine;
 
 namespace {
 
-constexpr float kStep = 0.02f;
-
-// Hears "ApplyDamage" as the game's damage manager would.
-struct DamageLog : Component {
-    DERBY_COMPONENT(DamageLog)
-public:
-    std::vector<float> amounts;
-    DamageLog() {
-        expose("ApplyDamage", [this](const Args& a) { amounts.push_back(a.empty() ? 0 : a[0].asFloat()); });
-    }
-};
-
-struct Scene {
-    Runtime rt;
-    PhysicsWorld& world;
-    Scene() : world(rt.addSystem<PhysicsWorld>()) {
-        rt.setFrameDelta(kStep);
-        world.setGravity({});
-    }
-    // Sets the game clock by hand, between frames.
-    static void at(double t) { Time::state().time = t; }
-};
-
-GameObject& box(const std::string& name, const Vector3& pos, const Vector3& size = {1, 1, 1},
-                Transform* parent = nullptr) {
-    GameObject& o = GameObject::create(name, parent);
-    o.transform().setPosition(pos);
-    o.addComponent<BoxCollider>().setSize(size);
-    return o;
-}
+using Scene = support::PhysicsScene;
+using support::box;
+using support::DamageLog;
 
 WeaponLauncher& launcher(GameObject& on) {
     auto& l = on.addComponent<WeaponLauncher>();

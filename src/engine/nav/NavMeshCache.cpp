@@ -1,5 +1,7 @@
 #include "engine/nav/NavMeshCache.h"
 
+#include "engine/core/UserFolder.h"
+
 #include <recastnavigation/DetourNavMesh.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include <iterator>
 #include <vector>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -61,17 +62,9 @@ std::string fileNameFor(const std::string& arena) {
 NavMeshCache::NavMeshCache(std::string folder) : folder_(std::move(folder)) {}
 
 std::string NavMeshCache::userFolder(const std::string& app) {
-    // Relative values are invalid for XDG variables and must be ignored.
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
-        return (fs::path(xdg) / app / "navmesh").string();
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0]) {
-        home = h;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0]) {
-        home = pw->pw_dir;
-    }
-    if (home.empty()) return {};
-    return (fs::path(home) / ".cache" / app / "navmesh").string();
+    const std::string base = engine::userFolder("XDG_CACHE_HOME", ".cache");
+    if (base.empty()) return {};
+    return (fs::path(base) / app / "navmesh").string();
 }
 
 void NavMeshCache::setFolder(std::string folder) {

@@ -1,9 +1,10 @@
 #include "engine/store/DataDir.h"
 
+#include "engine/core/UserFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,17 +23,8 @@ bool isDirectory(const std::string& path) {
 
 std::string DataDir::resolve(const std::string& overrideDir) {
     if (!overrideDir.empty()) return overrideDir;
-    // Relative values are invalid for XDG variables and must be ignored.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return join(xdg, "derby");
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0]) {
-        home = h;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0]) {
-        home = pw->pw_dir;
-    }
-    if (home.empty()) return {};
-    return join(home, ".local/share/derby");
+    const std::string base = userFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? std::string() : join(base, "derby");
 }
 
 bool DataDir::ensure(const std::string& dir, std::string* error) {
