@@ -8,12 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "content/RaceBuilder.h"
 #include "content/VehicleFactory.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
 #include "game/match/GamePlayHud.h"
+#include "game/match/RaceLevelEnd.h"
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/SceneFlow.h"
@@ -44,9 +46,22 @@ void engageAutopilot(Runtime& rt, GameObject& car) {
         rt.build([&] { ai = &player->addComponent<AICarController>(); });
         ai->obstacleLayers = ~layerBit(VehicleFactory::kVehicleLayer);
     }
-    ai->follow = AICarController::FollowType::Enemy;
-    ai->waypointsContainer = rt.findObjectOfType<AIWaypointsContainer>();
+    if (const RaceLevelEnd* line = rt.findObjectOfType<RaceLevelEnd>(); line && line->route) {
+        // A race level: drive the way to the line from its start, as the opponents do.
+        ai->follow = AICarController::FollowType::FollowWayPoints;
+        ai->waypointsContainer = line->route;
+        ai->currentWaypoint = 0;
+        ai->nextWaypointPassRadius = RaceBuilder::kRacePassRadius;
+    } else {
+        ai->follow = AICarController::FollowType::Enemy;
+        ai->waypointsContainer = rt.findObjectOfType<AIWaypointsContainer>();
+    }
     ai->changePlayerType();
+}
+
+bool racing(GameObject& car) {
+    const auto* ai = car.getComponent<AICarController>();
+    return ai && ai->follow == AICarController::FollowType::FollowWayPoints;
 }
 
 // Keeps the autopilot on a live opponent: a destroyed one is hidden, not removed, and would
@@ -234,9 +249,11 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         }
         if (autopiloted && playerCar) handsOff(*playerCar, !hud);
         if (autopiloted && hud && hud->Player) {
-            retarget(rt, *hud->Player);
+            // A racer keeps to the way to the line; it still shoots what comes into its sights.
+            const bool race = racing(*hud->Player);
+            if (!race) retarget(rt, *hud->Player);
             if (Prefs::getInt(PrefStrings::ModeSelection) == 1) {
-                huntTarget(rt, *hud->Player, routePoint);
+                if (!race) huntTarget(rt, *hud->Player, routePoint);
                 holdFire(rt, *hud, fireHeld);
             }
         }

@@ -15,6 +15,7 @@
 #include "content/ContentLibrary.h"
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
+#include "content/RaceBuilder.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
 #include "content/WeaponPrefabs.h"
@@ -128,6 +129,7 @@ Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, in
             car.setActive(false);
             task.carsWave2.emplace_back(car);
         }
+        RaceBuilder::build(root, data.finishLine ? &*data.finishLine : nullptr);
         // The wave change: a camera over the arena, the plane that brings the next wave, and
         // a look at the incoming cars.
         GameObject& cam = child(root, "GarageCamera", {0, 18, -45});

@@ -113,6 +113,12 @@ std::vector<LevelData::Level> LevelData::loadKill(const std::string& file, int g
             checkInside(l, key, (*pos)[0], (*pos)[1], arenas);
             *has = true;
         }
+        if (l.has("finishLine")) {
+            std::vector<std::array<float, 2>> starts;
+            for (const auto* list : {&lv.opponents, &lv.wave2})
+                for (const Car& c : *list) starts.push_back({c.x, c.z});
+            lv.finishLine = FinishLineData::read(l.at("finishLine"), arenas, starts);
+        }
         JsonReader rows = l.optionalList("rewardAssignments", kMaxRewards);
         for (size_t k = 0; k < rows.size(); ++k) {
             JsonReader row = rows.at(k);

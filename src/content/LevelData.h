@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "content/ArenaData.h"
+#include "content/FinishLineData.h"
 
 // The levels of a mode as data/levels/*.json describe them (fields in docs/CONTENT.md):
 // Derby and Shooting levels (opponents, waves, props, rewards) and the VS levels with
@@ -34,6 +36,7 @@ struct LevelData {
         bool hasDrumBarrel = false, hasWoodBarrel = false;
         std::array<float, 2> drumBarrel{}, woodBarrel{};
         std::vector<Reward> rewardAssignments;
+        std::optional<FinishLineData> finishLine; // a race level's
         bool hasBoss() const;
     };
     struct Spawn {

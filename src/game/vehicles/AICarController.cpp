@@ -105,10 +105,14 @@ void AICarController::changePlayerType() {
 }
 
 void AICarController::start() {
+    // A route handed over when the car was built is kept: a scene may hold several (the
+    // arena's patrol, a way to a finish line), and any one found would do for none of them.
+    if (waypointsContainer) return;
     waypointsContainer = engine::findObjectOfType<AIWaypointsContainer>();
     // A route built after the start is picked up by a second look.
-    invoke("FindWaypointsContainer", 1.0f,
-           [this] { waypointsContainer = engine::findObjectOfType<AIWaypointsContainer>(); });
+    invoke("FindWaypointsContainer", 1.0f, [this] {
+        if (!waypointsContainer) waypointsContainer = engine::findObjectOfType<AIWaypointsContainer>();
+    });
 }
 
 void AICarController::update() {
@@ -181,6 +185,9 @@ void AICarController::followWaypoints() {
     const Vector3 at = waypoint->transform().position();
     const Vector3 local = transform().inverseTransformPoint({at.x, transform().position().y, at.z});
     steerTowards(at);
+    // The end of an open route is never passed: the car drives on at it.
+    const bool last = currentWaypoint == count - 1;
+    if (last && !route->closed) return;
     if (local.magnitude() < static_cast<float>(nextWaypointPassRadius)) {
         ++currentWaypoint;
         ++totalWaypointPassed;
