@@ -26,6 +26,7 @@ bool destroyed(const GameObject& car) {
 RaceLevelEnd::RaceLevelEnd() {
     exposeField("PlayerNum", [this] { return engine::Value(PlayerNum); });
     exposeField("crossed", [this] { return engine::Value(crossedCount()); });
+    exposeField("entries", [this] { return engine::Value(entries_); });
 }
 
 void RaceLevelEnd::start() { Menu = engine::findObjectOfType<GamePlayHud>(); }
@@ -37,10 +38,12 @@ bool RaceLevelEnd::hasCrossed(const GameObject& vehicle) const {
 }
 
 void RaceLevelEnd::onTriggerEnter(engine::Collider& other) {
-    // A vehicle's colliders all belong to its one body, whatever object each sits on.
-    engine::Rigidbody* body = other.attachedRigidbody();
+    // A vehicle's colliders all belong to its one body, whatever object each sits on. Its
+    // triggers (the push field ahead of the bumper) are not the car: it crosses with its body.
+    engine::Rigidbody* body = other.isTrigger() ? nullptr : other.attachedRigidbody();
     if (!body) return;
     GameObject& car = body->gameObject();
+    ++entries_;
     const bool player = car.compareTag(Tags::Player), opponent = car.compareTag(Tags::Enemy);
     if (!player && !opponent) return;
     if (hasCrossed(car) || destroyed(car)) return;

@@ -32,4 +32,5 @@ private:
     void opponentCrossed(engine::GameObject& car);
 
     std::vector<engine::Ref<engine::GameObject>> crossed_;
+    int entries_ = 0; // colliders of vehicles that entered, each vehicle's every one
 };
