@@ -280,7 +280,7 @@ TEST(RaceContentTest, BadFinishLinesAreRefusedByFileAndField) {
     struct Case {
         const char* what;
         const char* file;
-        std::function<void(J&)> change; // of the race level's "finishLine"
+        std::function<void(J&)> change; // of the race level's "finishLine" (an arena file: the whole file)
         std::string needle;
     };
     const std::string at = "field \"levels[10].finishLine.";
@@ -303,12 +303,15 @@ TEST(RaceContentTest, BadFinishLinesAreRefusedByFileAndField) {
          at + "position\": expected a line clear of every car's start"},
         {"a route of one point", "levels/derby.json", [](J& f) { f["route"] = J::array({J::array({-32, -22})}); },
          at + "route\": expected a list of 2 to 64 entries"},
-        {"a width of NaN's stand-in", "levels/derby.json", [](J& f) { f["width"] = "wide"; }, at + "width\""},
+        {"a width that is no number", "levels/derby.json", [](J& f) { f["width"] = "wide"; }, at + "width\""},
+        {"a patrol point behind the fence", "arenas/arena0.json", [](J& a) { a["route"][3] = {53, 0}; },
+         "field \"route[3]\": expected a point inside the fence"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ContentCopy copy;
-        copy.edit(c.file, [&](J& j) { c.change(j["levels"][kRaceLevel]["finishLine"]); });
+        const bool arena = std::string(c.file).starts_with("arenas/");
+        copy.edit(c.file, [&](J& j) { c.change(arena ? j : j["levels"][kRaceLevel]["finishLine"]); });
         std::string error;
         EXPECT_FALSE(ContentLibrary::load(copy.dir(), &error)) << "accepted";
         EXPECT_EQ(error.rfind(copy.path(c.file), 0), 0u) << error;

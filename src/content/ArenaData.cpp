@@ -65,7 +65,11 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
         a.props.push_back(prop);
     }
     JsonReader route = r.list("route", 1, kMaxPoints);
-    for (size_t i = 0; i < route.size(); ++i) a.route.push_back(floorPoint(a, route, i));
+    for (size_t i = 0; i < route.size(); ++i) {
+        a.route.push_back(floorPoint(a, route, i));
+        // A patroller would drive at a point behind the fence for the rest of the match.
+        if (!a.inside(a.route[i][0], a.route[i][1])) route.at(i).failHere("a point inside the fence");
+    }
     JsonReader zones = r.optionalList("brakeZones", kMaxPoints);
     for (size_t i = 0; i < zones.size(); ++i) {
         JsonReader z = zones.at(i);
