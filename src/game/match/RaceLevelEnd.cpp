@@ -43,9 +43,9 @@ void RaceLevelEnd::onTriggerEnter(engine::Collider& other) {
     engine::Rigidbody* body = other.isTrigger() ? nullptr : other.attachedRigidbody();
     if (!body) return;
     GameObject& car = body->gameObject();
-    ++entries_;
     const bool player = car.compareTag(Tags::Player), opponent = car.compareTag(Tags::Enemy);
     if (!player && !opponent) return;
+    ++entries_;
     if (hasCrossed(car) || destroyed(car)) return;
     crossed_.emplace_back(car);
     engine::Log::info("Finish line: " + car.name() + " over it at " + std::to_string(engine::Time::time()) + " s");
