@@ -122,6 +122,35 @@ TEST_F(WaypointFollowerTest, EveryWaypointFollowerDrivesItsRouteFromTheStart) {
     }
 }
 
+// A closed route leads from its last point back to the first; an open one (the way to a
+// line) ends at its last point, which the car keeps driving at instead of starting over.
+TEST_F(WaypointFollowerTest, AnOpenRouteEndsAtItsLastPoint) {
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        play(0, 0, 7);
+        AICarController* ai = nullptr;
+        for (GameObject* e : opponents())
+            if (auto* a = e->getComponent<AICarController>(); a && a->follow == Follow::FollowWayPoints) ai = a;
+        ASSERT_NE(ai, nullptr);
+        // One point, where the car stands: it is the last and is reached at once.
+        rt->build([&] {
+            GameObject& route = GameObject::create("TestRoute");
+            GameObject& point = GameObject::create("Point", &route.transform());
+            point.transform().setPosition(ai->transform().position());
+            auto& c = route.addComponent<AIWaypointsContainer>();
+            c.waypoints.emplace_back(point);
+            c.closed = closed;
+            ai->waypointsContainer = &c;
+        });
+        const int lapsBefore = ai->lap;
+        runSeconds(0.5);
+        EXPECT_TRUE(ai->enabled());
+        EXPECT_EQ(ai->currentWaypoint, 0);
+        if (closed) EXPECT_GT(ai->lap, lapsBefore);
+        else EXPECT_EQ(ai->lap, lapsBefore);
+    }
+}
+
 // --- The finish line ----------------------------------------------------------------------
 
 class RaceLevelEndTest : public MatchScene {};
