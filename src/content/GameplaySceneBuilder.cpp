@@ -87,7 +87,7 @@ Prefab arenaPrefab(const ArenaData& data) {
                       // Power-ups belong to a match (the HUD keeps the stock), not to the bare arena.
                       GameObject& pickups = GameObject::create("Pickups", &root.transform());
                       for (const auto& p : a->pickups) WeaponPrefabs::pickup(p, pickups.transform());
-                      FlagBuilder::spawner(a->flags, root.transform()); // switches itself off outside Flag
+                      if (Prefs::getInt(PrefStrings::ModeSelection) == 2) FlagBuilder::spawner(a->flags, root.transform());
                   }};
 }
 
