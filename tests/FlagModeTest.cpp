@@ -302,15 +302,25 @@ TEST_F(FlagTakeTest, AFlagIsTakenOnceByTheFirstLiveVehicle) {
         {"opponent", "Enemy", false, "Enemy", 1},
         {"team-mate", "AIPlayerCharacter", false, "AIPlayerCharacter", 0},
         {"opponent's wreck", "Enemy", true, "Enemy", 0},
+        {"opponent's push field alone", "Enemy", false, "Enemy", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         GameObject* f = nullptr;
         FlagModeScript* flags = nullptr;
+        const bool fieldOnly = std::string(c.what).find("push field") != std::string::npos;
         rt->build([&] {
             f = &flag({0, 0, 10});
-            flags = &car(c.tag, {0, 0, 0}, {0, 0, 10}, c.wreck, c.childTag);
+            // The push field reaches into the flag; the body stays 6 m short of it.
+            flags = &car(c.tag, {0, 0, 0}, {0, 0, fieldOnly ? 0.0f : 10.0f}, c.wreck, c.childTag);
+            if (fieldOnly) {
+                GameObject& field = GameObject::create("PushField", &flags->transform());
+                field.transform().setLocalPosition({0, 0, 9});
+                auto& box = field.addComponent<BoxCollider>();
+                box.setSize({4, 1, 3});
+                box.setTrigger(true);
+            }
         });
         rt->advance(3);
         EXPECT_EQ(flags->flagCount, c.gain);

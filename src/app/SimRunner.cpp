@@ -86,7 +86,8 @@ void huntTarget(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
 }
 
 // In a Flag match the autopilot goes for the nearest of the flag on show and the bundles it
-// may take; between flags it keeps its last heading.
+// may take, and turns away from an opponent close by when no flag is nearer; between flags
+// it keeps its last heading.
 void chaseFlags(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
     auto* ai = car.getComponent<AICarController>();
     if (!ai) return;
@@ -100,6 +101,28 @@ void chaseFlags(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
     for (FlagDroper* b : rt.findObjectsOfType<FlagDroper>())
         if (b->start) consider(b->gameObject());
     if (best) ai->CarDestination = best;
+    // An opponent close by and no flag within reach: turn away rather than trade hits.
+    constexpr float kEvade = 25, kAway = 25, kInner = 35;
+    const Vector3 at = car.transform().position();
+    GameObject* threat = nullptr;
+    float threatAt = kEvade;
+    for (GameObject* e : rt.findAllWithTag(Tags::Enemy)) {
+        const auto* h = e->getComponent<HealthScript>();
+        const float d = Vector3::distance(e->transform().position(), at);
+        if (h && h->enabled() && d < threatAt) threat = e, threatAt = d;
+    }
+    if (threat && (!best || nearest > kEvade)) {
+        Vector3 away = at - threat->transform().position();
+        away.y = 0;
+        if (away.magnitude() > 1e-3f) away = away * (1 / away.magnitude());
+        const Vector3 to = at + away * kAway;
+        if (!routePoint) huntTarget(rt, car, routePoint); // makes the route point
+        if (routePoint) {
+            routePoint->transform().setPosition(
+                {std::clamp(to.x, -kInner, kInner), at.y, std::clamp(to.z, -kInner, kInner)});
+            ai->CarDestination = routePoint.get();
+        }
+    }
     huntTarget(rt, car, routePoint);
 }
 

@@ -73,6 +73,7 @@ GameObject* FlagBuilder::spawner(const FlagData& flags, Transform& parent) {
         fc.flagsActive = &spawn;
         fc.sound = &source;
         spawn.Flags.emplace_back(flag);
+        flag.setActive(false); // nobody sets off for a flag before the spawner shows one
     }
     return &root;
 }

@@ -16,7 +16,8 @@ engine::GameObject& FlagCollider::vehicleOf(const engine::Collider& other) {
 
 void FlagCollider::onTriggerEnter(engine::Collider& other) {
     // Hidden as soon as it is taken: later entries of the same step find it gone.
-    if (!gameObject().activeInHierarchy()) return;
+    // The body drives through, not the push field it carries ahead of it.
+    if (!gameObject().activeInHierarchy() || other.isTrigger()) return;
     engine::GameObject& car = vehicleOf(other);
     if (!car.compareTag(Tags::Player) && !car.compareTag(Tags::Enemy)) return;
     // A wreck rolling on is no driver, and its record already went to its bundle.
