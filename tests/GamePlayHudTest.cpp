@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/audio/SoundManager.h"
+#include "game/match/FlagModeScript.h"
 #include "game/match/GamePlayHud.h"
 #include "game/match/LevelLoader.h"
 #include "game/state/Constant.h"
@@ -29,12 +30,6 @@ public:
     AdsCallingManager()
         : OperationRecorder({"showAdds", "ShowBigBanner", "HideBigBanner", "Onpausepressed", "LevelFailAnalytics",
                              "backToHome", "LevelWinAnalytics"}) {}
-};
-struct PlayerFlags : Component {
-    DERBY_COMPONENT(FlagModeScript)
-public:
-    int flagCount = 0;
-    PlayerFlags() { exposeField("flagCount", [this] { return Value(flagCount); }); }
 };
 // A level loader holding only Flag records; switched off so it builds nothing.
 LevelLoader& flagRecords(const std::vector<FlagResultStore>& records) {
@@ -139,7 +134,7 @@ TEST_F(GamePlayHudTest, FlagResultsRankByFlagsWithThePlayerFirstAmongEquals) {
     Prefs::setInt("MatchTime", 180);
     Prefs::setInt("PlayerCount", 5);
     build(2, [&] {
-        player->addComponent<PlayerFlags>().flagCount = 3;
+        player->addComponent<FlagModeScript>().flagCount = 3;
         flagRecords({{3, "Red"}, {4, "Blue"}});
     });
     hud->MatchTimeOver();

@@ -13,6 +13,7 @@
 #include "engine/vehicle/VehicleController.h"
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
+#include "game/match/FlagModeScript.h"
 #include "game/match/MatchEvents.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/EnemyDamage.h"
@@ -41,13 +42,6 @@ public:
 };
 
 // Stand-ins for the components other subsystems own, found by their type names.
-
-class FlagModeScript : public Component {
-    DERBY_COMPONENT(FlagModeScript)
-public:
-    int drops = 0;
-    FlagModeScript() { expose("OnDestroyCar", [this](const Args&) { ++drops; }); }
-};
 
 class SlowMoCameraEffect : public Component {
     DERBY_COMPONENT(SlowMoCameraEffect)
@@ -242,7 +236,8 @@ TEST_F(HealthScriptTest, OpponentDestructionStepsRunOnceEvenWhenHitAgain) {
         hud.VSModeEnemyCarCount = 3;
         Constant::EnemyTaskLevelBase = 5;
         Vehicle v = makeVehicle(c.tag);
-        auto& flag = v.root->addComponent<FlagModeScript>();
+        int drops = 0; // bundles the car's flag component left behind
+        v.root->addComponent<FlagModeScript>().FladDroperPrefab = Prefab{"Bundle", {}, {}, [&](GameObject&) { ++drops; }};
         auto& slowMo = v.root->addComponent<SlowMoCameraEffect>();
         v.health->Damage(150);
         v.health->Damage(20);
@@ -251,7 +246,7 @@ TEST_F(HealthScriptTest, OpponentDestructionStepsRunOnceEvenWhenHitAgain) {
         EXPECT_FLOAT_EQ(v.health->currentHealth, -40) << "a wreck still loses health after the reset to 0";
         EXPECT_TRUE(v.smoke->activeSelf());
         EXPECT_EQ(Constant::EnemyTaskLevelBase, 4);
-        EXPECT_EQ(flag.drops, c.flagDrops);
+        EXPECT_EQ(drops, c.flagDrops);
         EXPECT_EQ(hud.VSModeAICarCount, c.aiCount);
         EXPECT_EQ(hud.VSModeEnemyCarCount, c.enemyCount);
         EXPECT_EQ(slowMo.calls, 1);

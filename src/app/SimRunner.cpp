@@ -14,6 +14,8 @@
 #include "engine/vehicle/VehicleController.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
+#include "game/match/FlagDroper.h"
+#include "game/match/FlagModeScript.h"
 #include "game/match/GamePlayHud.h"
 #include "game/match/RaceLevelEnd.h"
 #include "game/state/Constant.h"
@@ -96,6 +98,47 @@ void huntTarget(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
     }
     routePoint->transform().setPosition(target->transform().position());
     ai->waypointsContainer = routePoint->transform().parent()->gameObject().getComponent<AIWaypointsContainer>();
+}
+
+// In a Flag match the autopilot goes for the nearest of the flag on show and the bundles it
+// may take, and turns away from an opponent close by when no flag is nearer; between flags
+// it keeps its last heading.
+void chaseFlags(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
+    auto* ai = car.getComponent<AICarController>();
+    if (!ai) return;
+    GameObject* best = nullptr;
+    float nearest = 0;
+    auto consider = [&](GameObject& o) {
+        const float d = Vector3::distance(o.transform().position(), car.transform().position());
+        if (!best || d < nearest) best = &o, nearest = d;
+    };
+    for (GameObject* f : rt.findAllWithTag(Tags::Flag)) consider(*f);
+    for (FlagDroper* b : rt.findObjectsOfType<FlagDroper>())
+        if (b->start) consider(b->gameObject());
+    if (best) ai->CarDestination = best;
+    // An opponent close by and no flag within reach: turn away rather than trade hits.
+    constexpr float kEvade = 25, kAway = 25, kInner = 35;
+    const Vector3 at = car.transform().position();
+    GameObject* threat = nullptr;
+    float threatAt = kEvade;
+    for (GameObject* e : rt.findAllWithTag(Tags::Enemy)) {
+        const auto* h = e->getComponent<HealthScript>();
+        const float d = Vector3::distance(e->transform().position(), at);
+        if (h && h->enabled() && d < threatAt) threat = e, threatAt = d;
+    }
+    if (threat && (!best || nearest > kEvade)) {
+        Vector3 away = at - threat->transform().position();
+        away.y = 0;
+        if (away.magnitude() > 1e-3f) away = away * (1 / away.magnitude());
+        const Vector3 to = at + away * kAway;
+        if (!routePoint) huntTarget(rt, car, routePoint); // makes the route point
+        if (routePoint) {
+            routePoint->transform().setPosition(
+                {std::clamp(to.x, -kInner, kInner), at.y, std::clamp(to.z, -kInner, kInner)});
+            ai->CarDestination = routePoint.get();
+        }
+    }
+    huntTarget(rt, car, routePoint);
 }
 
 // The autopilot's trigger finger: fire held while a live opponent is inside the player's gun's
@@ -204,6 +247,9 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     if (o.level) Prefs::setInt(PrefStrings::SelectedLevel, *o.level);
     if (o.vehicle) Prefs::setInt(PrefStrings::SelectedBus, *o.vehicle);
     if (o.arena) Prefs::setInt(PrefStrings::EnvironmentSelection, *o.arena);
+    // A Flag match with no count saved has the menu's default of three vehicles.
+    if (Prefs::getInt(PrefStrings::ModeSelection) == 2 && Prefs::getInt(PrefStrings::PlayerCount) <= 0)
+        Prefs::setInt(PrefStrings::PlayerCount, 3);
     noteWriteFailure();
     std::map<std::string, int> before = app.store().all();
 
@@ -235,6 +281,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     r.outcome = "limit";
     int levelPlayed = Prefs::getInt(PrefStrings::SelectedLevel);
     double endedAt = -1;
+    int flags = -1; // the player's, at the end of a Flag match
     while (Time::time() - startedAt < o.limitSeconds) {
         rt.runFrames(3);
         noteWriteFailure();
@@ -251,7 +298,8 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         if (autopiloted && hud && hud->Player) {
             // A racer keeps to the way to the line; it still shoots what comes into its sights.
             const bool race = racing(*hud->Player);
-            if (!race) retarget(rt, *hud->Player);
+            if (Prefs::getInt(PrefStrings::ModeSelection) == 2) chaseFlags(rt, *hud->Player, routePoint);
+            else if (!race) retarget(rt, *hud->Player);
             if (Prefs::getInt(PrefStrings::ModeSelection) == 1) {
                 if (!race) huntTarget(rt, *hud->Player, routePoint);
                 holdFire(rt, *hud, fireHeld);
@@ -262,6 +310,8 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
             r.outcome = hud->matchFailed ? "lost" : "won";
             endedAt = Time::time();
             r.kills = destroyedOpponents(opponents);
+            if (GameObject* p = hud->Player.get())
+                if (auto* f = p->getComponent<FlagModeScript>()) flags = f->flagCount;
         }
         // After a win the pay-out runs on a timer; let it finish (real frames, the time
         // scale may be frozen by then).
@@ -297,6 +347,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
                           {"keysChanged", changed},
                           {"seed", Random::currentSeed()},
                           {"hash", hash}};
+    if (flags >= 0 && Prefs::getInt(PrefStrings::ModeSelection) == 2) out["flags"] = flags;
     if (!r.error.empty()) {
         out["error"] = r.error;
         out["unsaved"] = Prefs::hasUnsaved();

@@ -13,6 +13,7 @@
 #include "content/ArenaBuilder.h"
 #include "content/ArenaData.h"
 #include "content/ContentLibrary.h"
+#include "content/FlagBuilder.h"
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
 #include "content/RaceBuilder.h"
@@ -87,6 +88,7 @@ Prefab arenaPrefab(const ArenaData& data) {
                       // Power-ups belong to a match (the HUD keeps the stock), not to the bare arena.
                       GameObject& pickups = GameObject::create("Pickups", &root.transform());
                       for (const auto& p : a->pickups) WeaponPrefabs::pickup(p, pickups.transform());
+                      if (Prefs::getInt(PrefStrings::ModeSelection) == 2) FlagBuilder::spawner(a->flags, root.transform());
                   }};
 }
 
@@ -229,7 +231,8 @@ void GameplaySceneBuilder::build() {
     loader.airStrikePrefab3 = WeaponPrefabs::airStrike(true);
 
     for (const VehicleData& d : catalog.garage)
-        loader.playercars.push_back(rolePrefab(d, Driver::Player, Tags::Player, AICarController::FollowType::Enemy));
+        loader.playercars.push_back(
+            FlagBuilder::flagVehicle(rolePrefab(d, Driver::Player, Tags::Player, AICarController::FollowType::Enemy)));
 
     for (const auto& l : content->derby)
         loader.levelsArray.push_back(killLevelPrefab(l, "DerbyLevel" + std::to_string(l.index), 0, content));
@@ -240,7 +243,7 @@ void GameplaySceneBuilder::build() {
 
     for (int i = 0; i < LevelLoader::kFlagOpponentsMax; ++i) {
         const VehicleData& d = catalog.garage[static_cast<size_t>(1 + 2 * i)];
-        Prefab p = rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Flag);
+        Prefab p = FlagBuilder::flagVehicle(rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Flag));
         const auto& s = kFlagSpawns[i];
         p.position = {s.x, VehicleFactory::rideHeight(d) + kDropClearance, s.z};
         p.rotation = Quaternion::euler(0, s.heading, 0);

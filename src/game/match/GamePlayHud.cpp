@@ -8,6 +8,7 @@
 #include "engine/weapons/WeaponLauncher.h"
 #include "game/ads/AdsBridge.h"
 #include "game/audio/SoundManager.h"
+#include "game/match/FlagModeScript.h"
 #include "game/match/LevelLoader.h"
 #include "game/match/LevelRewards.h"
 #include "game/match/MatchPayout.h"
@@ -157,8 +158,8 @@ void GamePlayHud::MatchTimeOver() {
         if (const LevelLoader* l = loader())
             for (const FlagNPCStruct& r : l->flagNPCCharacters) opponents.push_back({r.flagCount, r.name});
         GameObject* player = Player.get();
-        const int playerFlags =
-            player ? ComponentCalls::readInt(ComponentCalls::findOn(*player, Op::FlagModeScriptType), Op::flagCount) : 0;
+        const FlagModeScript* flags = player ? player->getComponent<FlagModeScript>() : nullptr;
+        const int playerFlags = flags ? flags->flagCount : 0;
         const int rows = static_cast<int>(FlagModeEnemyTextRefrences.size());
         state.flagResults(playerFlags, opponents, rows);
         for (auto& row : FlagModeEnemyTextRefrences) show(row.rowObject, false);

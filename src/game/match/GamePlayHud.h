@@ -26,10 +26,10 @@ class ShootController;
 // through MatchEvents.
 //
 // Reached by type: the scene's LevelLoader (level lists, Flag records) and LevelRewards, the
-// player's CarController (ActivateParticles, ActiveShield, FireRocket) and ShootController
-// (looked up on each press: the vehicle comes after the HUD).
-// Reached by type and operation name, so any of them may be absent: "FlagModeScript" on the
-// player (field flagCount), "Tutorial" (Window with the window number).
+// player's CarController (ActivateParticles, ActiveShield, FireRocket), ShootController
+// (looked up on each press: the vehicle comes after the HUD) and FlagModeScript (its flags).
+// Reached by type and operation name, so it may be absent: "Tutorial" (Window with the
+// window number).
 class GamePlayHud : public engine::Component, public MatchEvents {
     DERBY_COMPONENT(GamePlayHud)
 public:

@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/store/Prefs.h"
+#include "game/match/FlagModeScript.h"
 #include "game/state/Operations.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/SavedNumbers.h"
@@ -189,6 +190,7 @@ void LevelLoader::flag() {
         r.name = t.name;
         r.flagCount = 0;
         r.index = i;
+        nameRecord(r);
     }
 }
 
@@ -287,6 +289,17 @@ engine::Routine LevelLoader::CarInitWait(int k) {
     r.NPCRefrence = t;
     r.flagCount = 0;
     r.index = k;
+    nameRecord(r);
+}
+
+void LevelLoader::nameRecord(const FlagNPCStruct& r) {
+    // The car learns its record as it is made, so even a car wrecked at once drops and comes
+    // back as itself.
+    if (GameObject* car = r.NPC.get())
+        if (auto* flags = car->getComponent<FlagModeScript>()) {
+            flags->index = r.index;
+            flags->levelLoader = this;
+        }
 }
 
 void LevelLoader::ChangeSkyBox() {

@@ -84,4 +84,5 @@ private:
     void markSkipButton();
     int savedIndex(const std::string& key, int count) const;
     engine::Routine CarInitWait(int k);
+    void nameRecord(const FlagNPCStruct& r);
 };

@@ -2,8 +2,8 @@
 #include <string>
 
 // Names of the operations and component types that are reached by name: buttons and
-// animation events bind by name, and components that may be absent (flag mode, tutorial,
-// slow motion, the ads facade) are found and called by name. A typo here is a compile error
+// animation events bind by name, and components that may be absent (tutorial, slow motion,
+// the ads facade) are found and called by name. A typo here is a compile error
 // instead of a call that silently does nothing.
 struct Operations {
     // Match HUD (GamePlayHud)
@@ -40,10 +40,7 @@ struct Operations {
     static inline const std::string Shooting_Button_Down = "Shooting_Button_Down";
     static inline const std::string Shooting_Button_Up = "Shooting_Button_Up";
 
-    // Flag mode, tutorial, slow motion, skins
-    static inline const std::string FlagModeScriptType = "FlagModeScript";
-    static inline const std::string flagCount = "flagCount";
-    static inline const std::string OnDestroyCar = "OnDestroyCar";
+    // Tutorial, slow motion, skins
     static inline const std::string TutorialType = "Tutorial";
     static inline const std::string Window = "Window";
     static inline const std::string SlowMoCameraEffectType = "SlowMoCameraEffect";

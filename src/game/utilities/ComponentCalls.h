@@ -12,10 +12,10 @@ class GameObject;
 
 // Reaching components of other subsystems that may not be built yet, by type name and
 // operation name, so callers work whether the receiver exists or not:
-//   find:   findInScene("GamePlayHud"), findOn(obj, "FlagModeScript") (the object, then
+//   find:   findInScene("GamePlayHud"), findOn(obj, "CarSkinChange") (the object, then
 //           its active children, depth first);
 //   call:   call(c, "UpdateHeealth", {fraction}) -- no component or no operation does nothing;
-//   read:   the component's exposed field ("flagCount"), a fallback when absent;
+//   read:   the component's exposed field ("enemy"), a fallback when absent;
 //   write:  the operation "set:" + field ("set:enemy" with false);
 //   switch: setEnabled(c, false).
 struct ComponentCalls {

@@ -7,6 +7,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/match/FlagModeScript.h"
 #include "game/match/MatchEvents.h"
 #include "game/state/Constant.h"
 #include "game/state/Operations.h"
@@ -119,7 +120,8 @@ void HealthScript::destroyOpponent() {
     setEnabled(false);
     show(Wheel, false);
     if (mode == 1) stopGun();
-    if (mode == 2) ComponentCalls::call(self.getComponentByName(Op::FlagModeScriptType), Op::OnDestroyCar);
+    if (mode == 2)
+        if (auto* flags = self.getComponent<FlagModeScript>()) flags->OnDestroyCar();
     if (mode == 3)
         if (MatchEvents* match = events()) {
             if (self.compareTag(Tags::AIPlayerCharacter)) match->vsVehicleDestroyed(MatchEvents::Side::TeamMate);
