@@ -1,5 +1,6 @@
 #include "content/ArenaBuilder.h"
 
+#include "content/AudienceBuilder.h"
 #include "content/LevelProps.h"
 
 #include <cmath>
@@ -102,6 +103,8 @@ ArenaBuilder::Result ArenaBuilder::build(const ArenaData& a, NavMeshCache* cache
     };
     marker("Player", a.player);
     for (size_t i = 0; i < a.opponents.size(); ++i) marker("Opponent" + std::to_string(i), a.opponents[i]);
+
+    AudienceBuilder::build(a.audience, rt);
 
     std::string error;
     result.navMesh = cache ? cache->get("arena" + std::to_string(a.index), geometry, {}, &error)
