@@ -1,6 +1,5 @@
 #include "content/ArenaBuilder.h"
 
-#include "content/AudienceBuilder.h"
 #include "content/LevelProps.h"
 
 #include <cmath>
@@ -103,8 +102,6 @@ ArenaBuilder::Result ArenaBuilder::build(const ArenaData& a, NavMeshCache* cache
     };
     marker("Player", a.player);
     for (size_t i = 0; i < a.opponents.size(); ++i) marker("Opponent" + std::to_string(i), a.opponents[i]);
-
-    AudienceBuilder::build(a.audience, rt);
 
     std::string error;
     result.navMesh = cache ? cache->get("arena" + std::to_string(a.index), geometry, {}, &error)

@@ -12,6 +12,7 @@
 
 #include "content/ArenaBuilder.h"
 #include "content/ArenaData.h"
+#include "content/AudienceBuilder.h"
 #include "content/ContentLibrary.h"
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
@@ -85,6 +86,8 @@ Prefab arenaPrefab(const ArenaData& data) {
     return Prefab{"Environment" + std::to_string(data.index), {}, Quaternion::identity(), [a](GameObject& root) {
                       ArenaBuilder::Result r = ArenaBuilder::build(*a, &ArenaBuilder::sharedCache());
                       if (r.root) r.root->transform().setParent(&root.transform(), false);
+                      // So is the audience: the crowd, its sounds and the arena's decorations.
+                      AudienceBuilder::build(a->audience, root.transform());
                       // Power-ups belong to a match (the HUD keeps the stock), not to the bare arena.
                       GameObject& pickups = GameObject::create("Pickups", &root.transform());
                       for (const auto& p : a->pickups) WeaponPrefabs::pickup(p, pickups.transform());

@@ -136,6 +136,10 @@ void LevelProps::fitSparks(GameObject& car, float width, float height, float len
     fx.applyPreset(ParticleSystem::Preset::Sparks);
     fx.direction = {0, 0.4f, 1};
     volume.addComponent<HitColliderEffect>().HitEffect = &sparks;
+    // On the car's own layer: whatever looks past vehicles (obstacle rays, the camera) looks
+    // past the volume too.
+    volume.setLayer(car.layer());
+    sparks.setLayer(car.layer());
 }
 
 Prefab LevelProps::damageNumber() {
