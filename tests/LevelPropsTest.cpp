@@ -100,7 +100,24 @@ TEST_F(LevelPropsTest, DrumExplodesWhenTheCarHitsItAndIsGoneTwoSecondsLater) {
     EXPECT_FALSE(alive) << "removed after its blast";
 }
 
-TEST_F(LevelPropsTest, BarrelAndTyresMoveWhenRammed) {
+TEST_F(LevelPropsTest, TheArenasOwnDrumsExplodeToo) {
+    play();
+    int drums = 0;
+    for (ProbesDamage* probe : rt->findObjectsOfType<ProbesDamage>()) {
+        GameObject& d = probe->gameObject();
+        if (d.name() == "DrumBarrel") continue;
+        ++drums;
+        SCOPED_TRACE(d.name());
+        EXPECT_TRUE(d.compareTag(Tags::Drum));
+        ASSERT_TRUE(probe->Explosion && probe->oil_object);
+        EXPECT_NE(probe->oil_object.get(), &d) << "the blast must stay visible when the drum's look goes";
+        EXPECT_FALSE(d.getComponent<MeshRenderer>()->enabled()) << "its look moved onto the oil child";
+        EXPECT_TRUE(probe->oil_object->getComponent<MeshRenderer>()->enabled());
+    }
+    EXPECT_GT(drums, 0) << "arena 1 has drum props";
+}
+
+TEST_F(LevelPropsTest, BarrelMovesWhenRammedAndItsTyresLieLoose) {
     play();
     GameObject* group = named("WoodBarrel");
     ASSERT_NE(group, nullptr);
@@ -109,6 +126,12 @@ TEST_F(LevelPropsTest, BarrelAndTyresMoveWhenRammed) {
     EXPECT_TRUE(barrel->gameObject().compareTag(Tags::Wood));
     ASSERT_NE(barrel->gameObject().getComponent<Rigidbody>(), nullptr);
     EXPECT_NE(barrel->gameObject().getComponent<tyrecollision>(), nullptr);
+    for (const char* tyre : {"Tyre0", "Tyre1"}) {
+        Transform* t = group->transform().find(tyre);
+        ASSERT_NE(t, nullptr) << tyre;
+        EXPECT_NE(t->gameObject().getComponent<Rigidbody>(), nullptr) << tyre;
+        EXPECT_NE(t->gameObject().getComponent<tyrecollision>(), nullptr) << tyre;
+    }
     runSeconds(1); // settles on the floor and stays put
     const Vector3 rest = barrel->position();
     runSeconds(1);
