@@ -179,10 +179,10 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
         group.allAudios.emplace_back(src);
     }
 
-    // The diagnostic frame-rate text sits in the HUD's top-left corner when an arena asks for it.
+    // The diagnostic frame-rate text sits under the health bar when an arena asks for it.
     if (a.fpsText)
         if (GameObject* menu = findWithTag(Tags::Menu)) {
-            engine::Text& t = CanvasElements::text("FpsText", *menu, -540, 335, "", 18, 220, 28);
+            engine::Text& t = CanvasElements::text("FpsText", *menu, -510, 290, "", 18, 220, 28);
             t.align = engine::Text::Align::Left;
             t.gameObject().addComponent<FPSCSHARP>();
         }
