@@ -14,7 +14,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Material.h"
 #include "engine/render/SkinTexture.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
 
 using namespace engine;
@@ -218,6 +220,54 @@ TEST_F(RenderTest, SkinTextureShowsItsStripe) {
     EXPECT_FALSE(reddish(mid)) << mid.r << "," << mid.g << "," << mid.b;
     EXPECT_GT(mid.g, 90);
     EXPECT_FALSE(reddish(striped.at(135, 120))); // skin 1 turns the paint's hue too
+}
+
+// Renderers sharing a material all show its swapped texture; a sprite is cut out where its
+// picture is clear, so what lies behind shows through.
+TEST_F(RenderTest, SharedMaterialSwapsShowEverywhereAndSpritesCutOut) {
+    GameObject *left = nullptr, *right = nullptr;
+    rt->build([&] {
+        left = &box("Left", {-1.2f, 1, 0}, Color::white());
+        right = &box("Right", {1.2f, 1, 0}, Color::white());
+        camera("Cam", {0, 1, -6}, {0, 1, 0}, 0);
+    });
+    auto material = std::make_shared<Material>();
+    material->setMainTexture(SkinTexture::make(Color::red(), 0));
+    for (GameObject* o : {left, right}) o->getComponent<MeshRenderer>()->sharedMaterial = material;
+    Picture red = shoot(*rt, *rs, "material_red");
+    EXPECT_TRUE(reddish(red.at(110, 120)));
+    EXPECT_TRUE(reddish(red.at(210, 120)));
+    material->setMainTexture(SkinTexture::make(Color::green(), 0));
+    Picture green = shoot(*rt, *rs, "material_green");
+    EXPECT_TRUE(greenish(green.at(110, 120)));
+    EXPECT_TRUE(greenish(green.at(210, 120)));
+
+    // A red sprite whose right half is clear, in front of the right box.
+    auto pic = std::make_shared<SkinTexture>();
+    pic->width = pic->height = 8;
+    pic->rgba.assign(8 * 8 * 4, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = &pic->rgba[(static_cast<size_t>(y) * 8 + x) * 4];
+            p[0] = 255;
+            p[3] = 255;
+        }
+    rt->build([&] {
+        GameObject& s = Runtime::get().createObject("Sprite");
+        s.transform().setPosition({1.2f, 1, -1.5f});
+        auto& sprite = s.addComponent<SpriteRenderer>();
+        sprite.sprite = pic;
+        sprite.width = sprite.height = 1.2f;
+    });
+    Picture cut = shoot(*rt, *rs, "sprite");
+    int redPixels = 0, greenPixels = 0;
+    for (int x = 170; x < 260; ++x) {
+        Rgb c = cut.at(x, 120);
+        redPixels += reddish(c);
+        greenPixels += greenish(c);
+    }
+    EXPECT_GT(redPixels, 10) << "the sprite's opaque half";
+    EXPECT_GT(greenPixels, 10) << "the box behind its clear half";
 }
 
 TEST_F(RenderTest, WindowClosedBeforeTheRuntimeIsSafe) {

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/render/RenderSystem.h"
@@ -115,6 +117,10 @@ int WindowHost::runUntilClosed() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     while (!closed()) {
+        // A frame rate the game asked for: wait out the rest of a frame that came in early.
+        if (const double target = QualitySettings::targetFrameSeconds(); target > 0)
+            std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(target)));
         auto now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -1,5 +1,7 @@
 #include "content/ArenaBuilder.h"
 
+#include "content/LevelProps.h"
+
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -70,7 +72,8 @@ ArenaBuilder::Result ArenaBuilder::build(const ArenaData& a, NavMeshCache* cache
     for (size_t i = 0; i < a.props.size(); ++i) {
         const auto& p = a.props[i];
         Vector3 c = p.position + Vector3{0, p.size.y * 0.5f, 0};
-        solidBox((p.kind == "drum" ? "Drum" : "Prop") + std::to_string(i), rt, c, p.size, p.heading, p.color, p.tag);
+        GameObject& o = solidBox((p.kind == "drum" ? "Drum" : "Prop") + std::to_string(i), rt, c, p.size, p.heading, p.color, p.tag);
+        if (p.kind == "drum") LevelProps::makeExplosive(o);
         geometry.addBox(c, p.size, Quaternion::euler(0, p.heading, 0), NavMeshGeometry::kObstacle);
     }
 

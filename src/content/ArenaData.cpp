@@ -95,6 +95,7 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
         a.pickups.push_back(pickup);
     }
     a.flags = FlagData::read(r, a);
+    a.audience = AudienceData::read(r, a);
     return a;
 }
 

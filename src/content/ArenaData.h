@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/FlagData.h"
+#include "content/AudienceData.h"
 #include "engine/core/Vector3.h"
 
 class JsonReader;
@@ -46,6 +47,7 @@ struct ArenaData {
     std::vector<Spawn> opponents;
     std::vector<Pickup> pickups;
     FlagData flags; // Flag matches only
+    AudienceData audience;
 
     static constexpr int Count = 3;
     // The floor's side is capped so its nav mesh stays one Recast tile of bounded cost.

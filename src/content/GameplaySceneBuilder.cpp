@@ -12,11 +12,13 @@
 
 #include "content/ArenaBuilder.h"
 #include "content/ArenaData.h"
+#include "content/AudienceBuilder.h"
 #include "content/ContentLibrary.h"
 #include "content/FlagBuilder.h"
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
 #include "content/RaceBuilder.h"
+#include "content/LevelProps.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
 #include "content/WeaponPrefabs.h"
@@ -72,6 +74,7 @@ Prefab rolePrefab(const VehicleData& d, Driver driver, const char* tag, AICarCon
         inner(root);
         root.setTag(tag);
         if (driver == Driver::Player) WeaponPrefabs::armPlayer(root);
+        if (driver == Driver::Player) LevelProps::fitSparks(root, d.bodySize.x, d.bodySize.y, d.bodySize.z);
         if (auto* ai = root.getComponent<AICarController>()) ai->follow = follow;
         // The player carries the selected gun in Shooting matches.
         if (driver == Driver::Player && Prefs::getInt(PrefStrings::ModeSelection) == 1)
@@ -85,6 +88,8 @@ Prefab arenaPrefab(const ArenaData& data) {
     return Prefab{"Environment" + std::to_string(data.index), {}, Quaternion::identity(), [a](GameObject& root) {
                       ArenaBuilder::Result r = ArenaBuilder::build(*a, &ArenaBuilder::sharedCache());
                       if (r.root) r.root->transform().setParent(&root.transform(), false);
+                      // So is the audience: the crowd, its sounds and the arena's decorations.
+                      AudienceBuilder::build(a->audience, root.transform());
                       // Power-ups belong to a match (the HUD keeps the stock), not to the bare arena.
                       GameObject& pickups = GameObject::create("Pickups", &root.transform());
                       for (const auto& p : a->pickups) WeaponPrefabs::pickup(p, pickups.transform());
@@ -106,17 +111,6 @@ GameObject& opponent(GameObject& level, const std::string& name, const LevelData
     if (c.gun >= 0) VehicleFactory::mountGun(car, d, c.gun, true);
     if (c.missile) WeaponPrefabs::armMissiles(car);
     return car;
-}
-
-GameObject& barrel(GameObject& level, const std::string& name, const char* tag, const std::array<float, 2>& at,
-                   const Color& color) {
-    const Vector3 size{1.0f, 1.3f, 1.0f};
-    GameObject& o = marker(level, name, at[0], size.y * 0.5f, at[1], 0);
-    o.setTag(tag);
-    o.addComponent<BoxCollider>().setSize(size);
-    o.addComponent<MeshFilter>().mesh = MeshPrimitives::box(size);
-    o.addComponent<MeshRenderer>().color = color;
-    return o;
 }
 
 Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, int mode, const Content& content) {
@@ -152,8 +146,8 @@ Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, in
             panel.setActive(false);
             task.bossPanel = &panel;
         }
-        if (data.hasDrumBarrel) task.drumBarrel = &barrel(root, "DrumBarrel", Tags::Drum, data.drumBarrel, {0.7f, 0.15f, 0.1f, 1});
-        if (data.hasWoodBarrel) task.woodBarrel = &barrel(root, "WoodBarrel", Tags::Wood, data.woodBarrel, {0.5f, 0.35f, 0.2f, 1});
+        if (data.hasDrumBarrel) task.drumBarrel = &LevelProps::drum(root, "DrumBarrel", data.drumBarrel);
+        if (data.hasWoodBarrel) task.woodBarrel = &LevelProps::woodBarrel(root, "WoodBarrel", data.woodBarrel);
         auto& rewards = root.addComponent<LevelRewards>();
         for (const auto& r : data.rewardAssignments)
             rewards.rewardAssignments.push_back(RewardAssignment{data.index, static_cast<ModeType>(mode),

@@ -1,5 +1,6 @@
 #include "content/PlayerWeapons.h"
 
+#include "content/LevelProps.h"
 #include "content/WeaponPrefabs.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -15,7 +16,7 @@ using namespace engine;
 
 void PlayerWeapons::equipVehicle(GameObject& root) {
     root.addComponent<WeaponAlarm>();
-    root.addComponent<DamageManager>();
+    root.addComponent<DamageManager>().hitDamageTextPrefab = LevelProps::damageNumber();
 }
 
 void PlayerWeapons::equipPlayer(GameObject& root) {

@@ -6,6 +6,7 @@
 
 namespace engine {
 
+class Material;
 class SkinTexture;
 
 // Draws its object's MeshFilter with a material colour (nothing happens headless).
@@ -18,6 +19,9 @@ public:
     // mesh's uvs shifted by the offset (wrapping).
     std::shared_ptr<SkinTexture> texture;
     float textureOffsetX = 0, textureOffsetY = 0;
+    // When set, its main texture and offset are drawn instead of the two above (added to
+    // them for the offset) and its colour multiplies `color`; renderers may share one.
+    std::shared_ptr<Material> sharedMaterial;
 };
 
 } // namespace engine

@@ -14,15 +14,18 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinTexture.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
 
 namespace engine {
@@ -170,6 +173,7 @@ uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform float uUseTex;
 uniform vec2 uTexOffset;
+uniform float uAlphaCut;
 uniform sampler2D uShadowMap;
 uniform float uShadows;
 uniform float uShadowTexel;
@@ -199,6 +203,7 @@ void main() {
     }
     vec4 albedo = uColor;
     if (uUseTex > 0.5) albedo *= texture(uTex, fract(vUv + uTexOffset));
+    if (albedo.a < uAlphaCut) discard;
     vec3 c = albedo.rgb * (uAmbient + uSunColor * lambert);
     fragColor = vec4(c, albedo.a);
 }
@@ -360,7 +365,8 @@ struct RenderSystem::Impl {
     std::vector<float> particleData;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const SkinTexture*, GpuTexture> textures;
-    GLint uTex = -1, uUseTex = -1, uTexOffset = -1;
+    GLint uTex = -1, uUseTex = -1, uTexOffset = -1, uAlphaCut = -1;
+    std::shared_ptr<Mesh> spriteQuad;
 
     GLuint texture(const std::shared_ptr<SkinTexture>& t);
 
@@ -371,6 +377,7 @@ struct RenderSystem::Impl {
         glDeleteVertexArrays(1, &g.vao);
     }
     bool prepareShadows(int size);
+    void drawSprites();
     void drawParticles(const Mat4& viewProj, const Vector3& camRight, const Vector3& camUp);
 };
 
@@ -465,6 +472,45 @@ bool RenderSystem::Impl::prepareShadows(int size) {
     return complete;
 }
 
+// Sprites: one shared unit quad, scaled per sprite, cut out where the picture is clear.
+void RenderSystem::Impl::drawSprites() {
+    auto sprites = Runtime::get().findObjectsOfType<SpriteRenderer>();
+    if (sprites.empty()) return;
+    if (!spriteQuad) {
+        spriteQuad = std::make_shared<Mesh>();
+        spriteQuad->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        spriteQuad->normals.assign(4, Vector3(0, 0, 1));
+        // The picture's top row first: v = 0 at the top edge.
+        spriteQuad->uvs = {0, 1, 1, 1, 1, 0, 0, 0};
+        spriteQuad->triangles = {0, 1, 2, 0, 2, 3};
+    }
+    GpuMesh* g = upload(spriteQuad);
+    g->lastUsedFrame = frame;
+    glUniform1f(uAlphaCut, 0.5f);
+    glUniform1f(uUseTex, 1.0f);
+    glUniform2f(uTexOffset, 0, 0);
+    glBindVertexArray(g->vao);
+    for (SpriteRenderer* s : sprites) {
+        if (!s->isActiveAndEnabled() || !s->sprite || s->color.a <= 0) continue;
+        GLuint tex = texture(s->sprite);
+        if (!tex) continue;
+        ModelMats mm = modelMatrices(s->transform());
+        const float size[2] = {s->width, s->height};
+        for (int c = 0; c < 2; ++c)
+            for (int r = 0; r < 3; ++r) {
+                mm.model.at(r, c) *= size[c];
+                mm.normal[c * 3 + r] *= std::fabs(size[c]) > 1e-6f ? 1.0f / size[c] : 0.0f;
+            }
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, mm.model.m);
+        glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, mm.normal);
+        glUniform4f(uColor, s->color.r, s->color.g, s->color.b, s->color.a);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    glUniform1f(uAlphaCut, 0.0f);
+}
+
 void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camRight, const Vector3& camUp) {
     particleData.clear();
     auto systems = Runtime::get().findObjectsOfType<ParticleSystem>(true);
@@ -539,6 +585,7 @@ RenderSystem::RenderSystem(Window& window, int quality) : impl_(std::make_unique
     m.window = &window;
     m.windowLife = window.lifeToken();
     m.quality = quality;
+    QualitySettings::setQualityLevel(quality);
     window.makeCurrent();
     m.meshProg = link(kMeshVs, kMeshFs);
     m.skyProg = link(kSkyVs, kSkyFs);
@@ -558,6 +605,7 @@ RenderSystem::RenderSystem(Window& window, int quality) : impl_(std::make_unique
     m.uTex = glGetUniformLocation(m.meshProg, "uTex");
     m.uUseTex = glGetUniformLocation(m.meshProg, "uUseTex");
     m.uTexOffset = glGetUniformLocation(m.meshProg, "uTexOffset");
+    m.uAlphaCut = glGetUniformLocation(m.meshProg, "uAlphaCut");
     m.uShadows = glGetUniformLocation(m.meshProg, "uShadows");
     m.uShadowMap = glGetUniformLocation(m.meshProg, "uShadowMap");
     m.uShadowTexel = glGetUniformLocation(m.meshProg, "uShadowTexel");
@@ -622,7 +670,10 @@ void RenderSystem::setSunDirection(const Vector3& d) {
     if (d.sqrMagnitude() > 1e-8f) impl_->sunDir = d.normalized();
 }
 Vector3 RenderSystem::sunDirection() const { return impl_->sunDir; }
-void RenderSystem::setQuality(int q) { impl_->quality = q; }
+void RenderSystem::setQuality(int q) {
+    impl_->quality = q;
+    QualitySettings::setQualityLevel(q);
+}
 int RenderSystem::quality() const { return impl_->quality; }
 const RenderSystem::FrameStats& RenderSystem::lastFrame() const { return impl_->stats; }
 size_t RenderSystem::cachedMeshCount() const { return impl_->meshes.size(); }
@@ -732,6 +783,7 @@ void RenderSystem::render() {
     glUniformMatrix4fv(m.uLightVp, 1, GL_FALSE, lightViewProj.m);
     glUniform1i(m.uShadowMap, 1);
     glUniform1i(m.uTex, 0);
+    glUniform1f(m.uAlphaCut, 0.0f);
     glUniform1f(m.uShadowTexel, m.shadowSize ? 1.0f / static_cast<float>(m.shadowSize) : 0.0f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? m.shadowTex : 0);
@@ -743,11 +795,16 @@ void RenderSystem::render() {
         glUniformMatrix4fv(m.uModel, 1, GL_FALSE, it.mm.model.m);
         glUniformMatrix3fv(m.uNormalMat, 1, GL_FALSE, it.mm.normal);
         glUniform4f(m.uColor, c.r, c.g, c.b, c.a);
-        GLuint tex = it.r->texture ? m.texture(it.r->texture) : 0;
+        const Material* mat = it.r->sharedMaterial.get();
+        if (mat) glUniform4f(m.uColor, c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a);
+        const std::shared_ptr<SkinTexture>& skin = mat ? mat->mainTexture : it.r->texture;
+        GLuint tex = skin ? m.texture(skin) : 0;
         glUniform1f(m.uUseTex, tex ? 1.0f : 0.0f);
         if (tex) {
             glBindTexture(GL_TEXTURE_2D, tex);
-            glUniform2f(m.uTexOffset, it.r->textureOffsetX, it.r->textureOffsetY);
+            float ox = it.r->textureOffsetX + (mat ? mat->offsetX : 0.0f);
+            float oy = it.r->textureOffsetY + (mat ? mat->offsetY : 0.0f);
+            glUniform2f(m.uTexOffset, ox, oy);
         }
         glBindVertexArray(it.g->vao);
         glDrawElements(GL_TRIANGLES, it.g->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -773,6 +830,7 @@ void RenderSystem::render() {
         glDisable(GL_BLEND);
     }
 
+    m.drawSprites();
     m.drawParticles(viewProj, camRot * Vector3::right(), camRot * Vector3::up());
     glBindVertexArray(0);
 

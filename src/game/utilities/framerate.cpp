@@ -1,0 +1,5 @@
+#include "game/utilities/framerate.h"
+
+#include "engine/core/QualitySettings.h"
+
+void framerate::start() { engine::QualitySettings::setTargetFrameRate(kTargetFrameRate); }
