@@ -50,6 +50,10 @@ void LevelBaseTask::start() {
     }
 }
 
+bool LevelBaseTask::lastWaveCleared() const {
+    return isLevelComplete || (EnemyWaves <= 1 && Constant::EnemyTaskLevelBase <= 0);
+}
+
 void LevelBaseTask::update() {
     if (Constant::EnemyTaskLevelBase > 0 || isLevelComplete) return;
     if (EnemyWaves > 1) {

@@ -42,6 +42,9 @@ public:
     void start() override;
     void update() override;
 
+    // The last wave's count is reached (the win is declared, or will be in its next update).
+    bool lastWaveCleared() const;
+
 private:
     int waveCount(int i) const;
     engine::Routine waveChange();

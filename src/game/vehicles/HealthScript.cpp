@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/match/MatchEvents.h"
@@ -131,10 +132,24 @@ void HealthScript::destroyOpponent() {
 void HealthScript::destroyPlayer() {
     if (inGameplayScene()) {
         for (MissileSystem* launcher : ComponentCalls::findAll<MissileSystem>()) launcher->playerActive = false;
-        if (MatchEvents* match = events()) match->playerDestroyed();
+        // Inside a physics step the match hears of it when the step ends, after everything
+        // the same contact or blast destroyed: a last opponent destroyed with the player wins.
+        if (!engine::Time::inFixedStep()) reportPlayerDestroyed();
+        else if (!reportPending_) startRoutine(reportAtStepEnd());
         if (mode == 1) stopGun();
     }
     startRoutine(HideCar());
+}
+
+void HealthScript::reportPlayerDestroyed() {
+    if (MatchEvents* match = events()) match->playerDestroyed();
+}
+
+engine::Routine HealthScript::reportAtStepEnd() {
+    reportPending_ = true;
+    co_await engine::nextFixedStep();
+    reportPending_ = false;
+    reportPlayerDestroyed();
 }
 
 void HealthScript::stopGun() {

@@ -51,6 +51,9 @@ private:
     static bool inGameplayScene();
     void destroyOpponent();
     void destroyPlayer();
+    void reportPlayerDestroyed();
+    engine::Routine reportAtStepEnd();
+    bool reportPending_ = false;
     void stopGun();
     int matchLevel() const;
     MatchEvents* events() const;
