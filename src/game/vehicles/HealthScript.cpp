@@ -1,5 +1,7 @@
 #include "game/vehicles/HealthScript.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -72,6 +74,22 @@ MatchEvents* HealthScript::events() const { return MatchEvents::of(Menu.get()); 
 void HealthScript::update() {
     // A repaired vehicle stops smoking.
     if (fraction() > 0.5f) show(SmokeParticle, false);
+    if (!fellOut_ && transform().position().y < kOutOfWorldY) fellOutOfTheWorld();
+}
+
+void HealthScript::fellOutOfTheWorld() {
+    fellOut_ = true;
+    GameObject& self = gameObject();
+    engine::Log::info("HealthScript: \"" + self.name() + "\" fell out of the world; destroyed");
+    if (self.compareTag(Tags::Enemy) || self.compareTag(Tags::AIPlayerCharacter)) {
+        Damage(std::max(currentHealth, 0.0f) * 2 + 1); // enough at any size of health
+    } else if (self.compareTag(Tags::Player) && !wreck) {
+        // A shield keeps off harm, not the fall.
+        currentHealth = -1;
+        if (inGameplayScene())
+            if (MatchEvents* match = events()) match->playerHealthChanged(fraction());
+        destroyPlayer();
+    }
 }
 
 bool HealthScript::shieldUp() const {
