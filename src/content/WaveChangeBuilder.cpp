@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/CanvasElements.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
@@ -40,6 +41,7 @@ void WaveChangeBuilder::build(GameObject& level, LevelBaseTask& task, int carsAr
     auto& camera = cam.addComponent<engine::Camera>();
     camera.farClip = 600;
     camera.depth = 1;
+    cam.addComponent<engine::AudioListener>(); // heard from where it is seen
     cam.setActive(false);
     task.GarageCamera = &cam;
 
