@@ -49,10 +49,10 @@ bool isRamTag(const GameObject& o) {
     return o.compareTag(Tags::Player) || o.compareTag(Tags::Enemy) || o.compareTag(Tags::Fence);
 }
 
-// A car still in the match: shown and not a wreck.
+// A car still in the match: shown and not a wreck (a tagged collider counts as its car).
 bool inPlay(const GameObject* o) {
     if (!o || !o->activeInHierarchy()) return false;
-    const auto* health = o->getComponent<HealthScript>();
+    const auto* health = o->getComponentInParent<HealthScript>();
     return !health || !health->wreck;
 }
 
