@@ -7,11 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "content/VehicleData.h"
+#include "content/VehicleFactory.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/store/Prefs.h"
+#include "engine/vehicle/WheelCollider.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/EnemyDamage.h"
 
@@ -209,3 +213,32 @@ TEST_F(DeformationTest, RepairOnRequestRestoresTheShapeAndSleeps) {
 }
 
 } // namespace
+
+// Every vehicle the game builds, garage and VS, as the player and as an opponent: the meshes
+// that deform leave out the wheels (each wheel collider's model and all under it).
+TEST(VehicleDeformationTest, NoWheelMeshIsDeformableOnAnyVehicle) {
+    Prefs::resetForTests();
+    Constant::reset();
+    const VehicleData::Catalog& catalog = VehicleData::builtIn();
+    for (const auto* list : {&catalog.garage, &catalog.vs})
+        for (const VehicleData& d : *list)
+            for (auto driver : {VehicleFactory::Driver::Player, VehicleFactory::Driver::AI}) {
+                SCOPED_TRACE(d.name + (driver == VehicleFactory::Driver::AI ? " (AI)" : " (player)"));
+                Runtime rt;
+                rt.addSystem<PhysicsWorld>();
+                GameObject* car = nullptr;
+                rt.build([&] { car = &instantiate(VehicleFactory::prefab(d, driver)); });
+                rt.runFrames(2);
+                auto* damage = car->getComponent<EnemyDamage>();
+                ASSERT_NE(damage, nullptr);
+                std::vector<const MeshFilter*> wheelMeshes;
+                for (WheelCollider* wc : car->getComponentsInChildren<WheelCollider>(true))
+                    if (GameObject* model = wc->wheelModel.get())
+                        for (MeshFilter* mf : model->getComponentsInChildren<MeshFilter>(true)) wheelMeshes.push_back(mf);
+                ASSERT_EQ(wheelMeshes.size(), 4u);
+                ASSERT_FALSE(damage->deformableMeshFilters.empty()) << "the body still dents";
+                for (const auto& ref : damage->deformableMeshFilters)
+                    EXPECT_EQ(std::count(wheelMeshes.begin(), wheelMeshes.end(), ref.get()), 0)
+                        << ref->gameObject().name() << " is a wheel mesh";
+            }
+}

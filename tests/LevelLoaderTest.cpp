@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/store/Prefs.h"
 #include "game/match/GamePlayHud.h"
 #include "game/match/LevelLoader.h"
@@ -317,3 +318,27 @@ TEST(LevelLoaderDataTest, DifficultyRisesAndBadFilesAreRefusedWithTheField) {
 }
 
 } // namespace
+
+// The arena's sky reaches the scene's render settings in every mode, whatever draws it.
+TEST_F(LevelLoaderTest, EachArenasSkyIsTheScenesSky) {
+    struct Case { const char* what; Keys keys; const char* arena; } cases[] = {
+        {"Derby on arena 0", {0, 0, 0, 0, 0}, "Environment2"},
+        {"Derby on arena 2", {0, 2, 0, 0, 0}, "Environment0"},
+        {"Shooting", {1, 0, 0, 0, 0}, "Environment1"},
+        {"VS arena 0", {3, 0, 0, 0, 0}, "Environment0"},
+        {"VS arena 1", {3, 1, 0, 0, 0}, "Environment1"},
+        {"VS arena 2", {3, 2, 0, 0, 0}, "Environment2"},
+        {"Flag arena 2", {2, 2, 0, 0, 2}, "Environment2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        play(c.keys);
+        ASSERT_EQ(arenaName(), c.arena);
+        const std::string sky = ArenaData::loadIndex(c.arena[11] - '0').sky;
+        EXPECT_EQ(loader->skyBox, sky);
+        EXPECT_EQ(RenderSettings::sky(), sky);
+    }
+    // Arena 2 is the night one: Derby plays it when arena 0 is chosen.
+    play({0, 0, 0, 0, 0});
+    EXPECT_EQ(RenderSettings::sky(), "night");
+}

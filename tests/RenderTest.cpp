@@ -13,6 +13,7 @@
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Material.h"
 #include "engine/render/SkinTexture.h"
@@ -118,6 +119,27 @@ TEST_F(RenderTest, RedBoxInFrontOfDaySkyThenNight) {
     EXPECT_LT(nightCorner.b + nightCorner.g + nightCorner.r, (corner.r + corner.g + corner.b) / 3);
     EXPECT_TRUE(reddish(night.at(160, 120)) || night.at(160, 120).r > night.at(160, 120).b);
     EXPECT_EQ(rs->lastFrame().meshUploads, 0); // cached
+}
+
+// The game sets the scene's sky without a renderer in sight; the renderer takes it in its next
+// frame, and the next scene starts on the day sky again.
+TEST_F(RenderTest, TheScenesSkyIsDrawnAndASceneLoadBringsBackTheDay) {
+    auto scene = [] {
+        box("Box", {0, 1, 0}, Color::red());
+        camera("Cam", {0, 1, -5}, {0, 1, 0}, 0);
+    };
+    rt->registerScene("Arena", scene);
+    rt->loadSceneNow("Arena");
+    const Rgb day = shoot(*rt, *rs, "scene_day").at(2, 2);
+    RenderSettings::setSky("night");
+    const Rgb night = shoot(*rt, *rs, "scene_night").at(2, 2);
+    EXPECT_EQ(rs->sky(), "night");
+    EXPECT_LT(night.r + night.g + night.b, (day.r + day.g + day.b) / 3);
+    rt->loadSceneNow("Arena");
+    EXPECT_EQ(RenderSettings::sky(), "day");
+    const Rgb again = shoot(*rt, *rs, "scene_day_again").at(2, 2);
+    EXPECT_EQ(rs->sky(), "day");
+    EXPECT_NEAR(again.b, day.b, 3);
 }
 
 TEST_F(RenderTest, DentShowsInTheNextFrame) {

@@ -36,9 +36,9 @@ TEST(ShootingMatchTest, AutopilotEndsLevelZeroWellBeforeTheLimit) {
 
 // Level 5 has a second wave; the autopilot once left the player's car jumping the arena's wall
 // under the wave change's low gravity and falling for good, so the match ran to the limit.
-// Seed 4 reaches the wave change with the level's loose props in play.
+// Seed 1 reaches the wave change with the level's loose props in play.
 TEST(ShootingMatchTest, AutopilotLetsGoDuringTheWaveChange) {
-    const nlohmann::json r = sim("--mode 1 --level 5 --seed 4 --autopilot");
+    const nlohmann::json r = sim("--mode 1 --level 5 --seed 1 --autopilot");
     ASSERT_TRUE(r.is_object()) << "no JSON result";
     EXPECT_NE(r["outcome"], "limit");
     EXPECT_LT(r["gameSeconds"].get<double>(), 400.0);

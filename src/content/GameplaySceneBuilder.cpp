@@ -21,6 +21,7 @@
 #include "content/LevelProps.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
+#include "content/WaveChangeBuilder.h"
 #include "content/WeaponPrefabs.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
@@ -126,26 +127,7 @@ Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, in
             task.carsWave2.emplace_back(car);
         }
         RaceBuilder::build(root, data.finishLine ? &*data.finishLine : nullptr);
-        // The wave change: a camera over the arena, the plane that brings the next wave, and
-        // a look at the incoming cars.
-        GameObject& cam = child(root, "GarageCamera", {0, 18, -45});
-        cam.setActive(false);
-        task.GarageCamera = &cam;
-        GameObject& plane = child(root, "Plane", {0, 30, 0});
-        plane.addComponent<MeshFilter>().mesh = MeshPrimitives::box({3, 1, 10});
-        plane.addComponent<MeshRenderer>().color = {0.6f, 0.6f, 0.65f, 1};
-        plane.setActive(false);
-        task.plane = &plane;
-        for (size_t i = 0; i < data.wave2.size(); ++i) {
-            GameObject& a = child(root, "CarAnimation" + std::to_string(i), {-4.0f + 4.0f * static_cast<float>(i), 28, 0});
-            a.setActive(false);
-            task.CarAnimation.emplace_back(a);
-        }
-        if (data.hasBoss()) {
-            GameObject& panel = child(root, "BossPanel");
-            panel.setActive(false);
-            task.bossPanel = &panel;
-        }
+        WaveChangeBuilder::build(root, task, static_cast<int>(data.wave2.size()), data.hasBoss());
         if (data.hasDrumBarrel) task.drumBarrel = &LevelProps::drum(root, "DrumBarrel", data.drumBarrel);
         if (data.hasWoodBarrel) task.woodBarrel = &LevelProps::woodBarrel(root, "WoodBarrel", data.woodBarrel);
         auto& rewards = root.addComponent<LevelRewards>();

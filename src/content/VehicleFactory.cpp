@@ -195,7 +195,7 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     const WheelSpec specs[4] = {{"FrontLeftWheel", -1, 1, true}, {"FrontRightWheel", 1, 1, true},
                                 {"RearLeftWheel", -1, -1, false}, {"RearRightWheel", 1, -1, false}};
     Ref<WheelCollider> wheels[4];
-    GameObject* wheelObjects[4] = {};
+    GameObject* wheelModels[4] = {};
     for (int i = 0; i < 4; ++i) {
         const WheelSpec& s = specs[i];
         GameObject& wo = child(root, s.name, {s.x * (w * 0.5f - 0.05f), mountY, s.z * (l * 0.5f - r - 0.25f)});
@@ -212,7 +212,7 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
         model.addComponent<MeshRenderer>().color = {0.08f, 0.08f, 0.08f, 1};
         wc.wheelModel = &model;
         wheels[i] = &wc;
-        wheelObjects[i] = &wo;
+        wheelModels[i] = &model;
     }
     vc.FrontLeftWheelCollider = wheels[0];
     vc.FrontRightWheelCollider = wheels[1];
@@ -274,10 +274,11 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
 
     auto& damage = root.addComponent<EnemyDamage>();
     damage.useDamage = true;
-    damage.FrontLeftWheelTransform = wheelObjects[0];
-    damage.FrontRightWheelTransform = wheelObjects[1];
-    damage.RearLeftWheelTransform = wheelObjects[2];
-    damage.RearRightWheelTransform = wheelObjects[3];
+    // The turning models, not the collider mounts: the meshes hang under the models.
+    damage.FrontLeftWheelTransform = wheelModels[0];
+    damage.FrontRightWheelTransform = wheelModels[1];
+    damage.RearLeftWheelTransform = wheelModels[2];
+    damage.RearRightWheelTransform = wheelModels[3];
 
     root.addComponent<forceOnEnemyCars>();
     // Above axle height: the AI's rays would otherwise start inside it.

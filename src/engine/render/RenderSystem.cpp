@@ -23,6 +23,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinTexture.h"
 #include "engine/render/SpriteRenderer.h"
@@ -347,6 +348,7 @@ struct RenderSystem::Impl {
     int quality = 1;
     bool ok = false;
     std::string skyName = "day";
+    std::string sceneSky = RenderSettings::kDefaultSky; // the scene's setting last applied
     SkyColors skyColors = kDay;
     Vector3 sunDir = Vector3(0.35f, -0.8f, 0.45f).normalized();
     FrameStats stats;
@@ -687,6 +689,11 @@ void RenderSystem::render() {
     m.window->makeCurrent();
     int w = std::max(1, m.window->width()), h = std::max(1, m.window->height());
     glViewport(0, 0, w, h);
+    // The scene's sky, once each time it changes; setSky() called directly holds until then.
+    if (std::string scene = RenderSettings::sky(); scene != m.sceneSky) {
+        m.sceneSky = scene;
+        setSky(scene);
+    }
 
     Camera* cam = Camera::active();
     if (!cam) {

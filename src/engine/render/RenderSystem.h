@@ -30,7 +30,8 @@ public:
 
     // False when the shaders could not be built (logged).
     bool ok() const;
-    // "day" or "night"; anything else is refused and logged.
+    // "day" or "night"; anything else is refused and logged. Each frame that the scene's
+    // RenderSettings sky differs from the one last applied, it is set from there.
     bool setSky(const std::string& name);
     const std::string& sky() const;
     // Direction the sunlight travels (pointing from the sun into the scene).

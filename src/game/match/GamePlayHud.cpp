@@ -9,6 +9,7 @@
 #include "game/ads/AdsBridge.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/FlagModeScript.h"
+#include "game/match/LevelBaseTask.h"
 #include "game/match/LevelLoader.h"
 #include "game/match/LevelRewards.h"
 #include "game/match/MatchPayout.h"
@@ -297,6 +298,13 @@ void GamePlayHud::armPlayerWeapons() {
     if (const GameObject* t = StartText.get(); t && startTextShown_ && t->activeSelf()) return;
     armedPlayer_ = player;
     for (engine::WeaponLauncher* l : player->getComponentsInChildren<engine::WeaponLauncher>(true)) l->InitFromGamePlay();
+}
+
+void GamePlayHud::playerDestroyed() {
+    const LevelBaseTask* task = engine::findObjectOfType<LevelBaseTask>();
+    // A mutual kill: the win comes by its own rule (the kill objective, or VS's head count).
+    if (!state.playerDestructionLoses(task && task->lastWaveCleared())) return;
+    ShowFailedDialog();
 }
 
 void GamePlayHud::ShowFailedDialog() {

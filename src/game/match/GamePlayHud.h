@@ -128,7 +128,7 @@ public:
 
     // MatchEvents
     void playerHealthChanged(float fraction) override { UpdateHeealth(fraction); }
-    void playerDestroyed() override { ShowFailedDialog(); }
+    void playerDestroyed() override;
     void vsVehicleDestroyed(Side side) override;
     int matchLevel() const override { return state.SelectedLevel; }
 

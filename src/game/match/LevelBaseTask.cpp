@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
+#include "engine/ui/Text.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
 #include "game/state/Operations.h"
@@ -50,6 +51,10 @@ void LevelBaseTask::start() {
     }
 }
 
+bool LevelBaseTask::lastWaveCleared() const {
+    return isLevelComplete || (EnemyWaves <= 1 && Constant::EnemyTaskLevelBase <= 0);
+}
+
 void LevelBaseTask::update() {
     if (Constant::EnemyTaskLevelBase > 0 || isLevelComplete) return;
     if (EnemyWaves > 1) {
@@ -74,6 +79,10 @@ engine::Routine LevelBaseTask::waveChange() {
     show(MainCamera, false);
     setGravityY(kWaveChangeGravity);
     show(GarageCamera, true);
+    if (engine::Text* t = waveText.get()) {
+        t->text = "WAVE " + std::to_string(index + 1);
+        t->gameObject().setActive(true);
+    }
     if (bossPanel) show(bossPanel, true);
     show(plane, true);
     co_await engine::waitSeconds(7.0f);
@@ -82,6 +91,7 @@ engine::Routine LevelBaseTask::waveChange() {
     show(canvas, true);
     show(MainCamera, true);
     show(GarageCamera, false);
+    if (engine::Text* t = waveText.get()) t->gameObject().setActive(false);
     show(plane, false);
     if (bossPanel) show(bossPanel, false);
     for (auto& o : CarAnimation) show(o, false);

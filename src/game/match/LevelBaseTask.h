@@ -7,7 +7,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Text;
+} // namespace engine
 
 // The kill objective of a Derby or Shooting level object: sets how many opponents each wave
 // needs destroyed (Constant::EnemyTaskLevelBase, lowered by vehicle health), plays the wave
@@ -33,6 +34,8 @@ public:
     bool isWave = false;
     int index = 0;
     ObjRef drumBarrel, woodBarrel;
+    // Shown with the wave-change camera, reading "WAVE n" for the wave that is coming.
+    engine::Ref<engine::Text> waveText;
 
     // Gravity while the wave change plays, and the normal one it restores.
     static constexpr float kWaveChangeGravity = -0.6f;
@@ -41,6 +44,9 @@ public:
     LevelBaseTask();
     void start() override;
     void update() override;
+
+    // The last wave's count is reached (the win is declared, or will be in its next update).
+    bool lastWaveCleared() const;
 
 private:
     int waveCount(int i) const;

@@ -9,6 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/store/Prefs.h"
 #include "game/match/FlagModeScript.h"
 #include "game/state/Operations.h"
@@ -115,6 +116,7 @@ void LevelLoader::buildArena(int entry) {
     }
     const EnviornmnetInfo& info = Enviornment[static_cast<size_t>(entry)];
     skyBox = info.skyBox;
+    engine::RenderSettings::setSky(skyBox);
     if (info.EnviornmentObject.valid()) arena = &engine::instantiate(info.EnviornmentObject);
 }
 
@@ -304,6 +306,7 @@ void LevelLoader::nameRecord(const FlagNPCStruct& r) {
 
 void LevelLoader::ChangeSkyBox() {
     skyBox = Prefs::getInt(PrefStrings::SelectedLevel, 0) % 2 != 0 ? DaySkyBox : NightSkyBox;
+    engine::RenderSettings::setSky(skyBox);
 }
 
 GameObject* LevelLoader::GetChildObject(const engine::Transform& parent, const std::string& tag) {

@@ -86,6 +86,15 @@ void MatchState::flagResults(int playerFlags, const std::vector<FlagResultStore>
     sortFlagResults(flagResultStore);
 }
 
+bool MatchState::playerDestructionLoses(bool lastWaveCleared) const {
+    switch (modeType) {
+    case ModeType::Durby:
+    case ModeType::Shooting: return !lastWaveCleared;
+    case ModeType::Vs: return VSModeEnemyCarCount > 0;
+    default: return true;
+    }
+}
+
 bool MatchState::end(bool failed) {
     if (matchEnded) return false;
     matchEnded = true;

@@ -59,6 +59,12 @@ public:
     // Flag: the results and the score from the player's flags and the opponents' records.
     void flagResults(int playerFlags, const std::vector<FlagResultStore>& opponents, int rows);
 
+    // Whether the player's destruction loses the match. Not when the opponents it needed are
+    // all destroyed already (Derby and Shooting: lastWaveCleared, the kill objective's last
+    // wave; VS: no opponent left): the opponent destroyed first wins, and health reports the
+    // player's destruction at the end of its physics step, so a mutual kill is a win.
+    bool playerDestructionLoses(bool lastWaveCleared) const;
+
     // Ends the match; false when it has already ended (one ending per match).
     bool end(bool failed);
 

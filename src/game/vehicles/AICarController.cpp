@@ -22,6 +22,7 @@
 #include "game/state/Tags.h"
 #include "game/vehicles/AIBrakeZone.h"
 #include "game/vehicles/AIWaypointsContainer.h"
+#include "game/vehicles/HealthScript.h"
 
 using engine::GameObject;
 using engine::Mathf::clamp;
@@ -46,6 +47,24 @@ GameObject* activeWithTag(const char* tag) { return engine::findWithTag(tag); }
 
 bool isRamTag(const GameObject& o) {
     return o.compareTag(Tags::Player) || o.compareTag(Tags::Enemy) || o.compareTag(Tags::Fence);
+}
+
+// A car still in the match: shown and not a wreck (a tagged collider counts as its car).
+bool inPlay(const GameObject* o) {
+    if (!o || !o->activeInHierarchy()) return false;
+    const auto* health = o->getComponentInParent<HealthScript>();
+    return !health || !health->wreck;
+}
+
+GameObject* nearestInPlay(const char* tag, const Vector3& from) {
+    GameObject* best = nullptr;
+    float bestDistance = 0;
+    for (GameObject* o : engine::findAllWithTag(tag)) {
+        if (!inPlay(o)) continue;
+        const float d = Vector3::distance(from, o->transform().position());
+        if (!best || d < bestDistance) best = o, bestDistance = d;
+    }
+    return best;
 }
 
 } // namespace
@@ -145,8 +164,11 @@ void AICarController::fixedUpdate() {
         break;
     case FollowType::Enemy:
     case FollowType::AIPlayerCharacter:
-        if (!CarDestination)
-            CarDestination = activeWithTag(follow == FollowType::Enemy ? Tags::Enemy : Tags::AIPlayerCharacter);
+        // A destroyed target (a wreck, hidden a few seconds later) is let go for the nearest
+        // car still in play.
+        if (!inPlay(CarDestination.get()))
+            CarDestination = nearestInPlay(follow == FollowType::Enemy ? Tags::Enemy : Tags::AIPlayerCharacter,
+                                           transform().position());
         else chaseOrPatrol();
         break;
     case FollowType::FollowWayPoints: followWaypoints(); break;

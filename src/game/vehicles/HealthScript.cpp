@@ -1,10 +1,13 @@
 #include "game/vehicles/HealthScript.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/match/FlagModeScript.h"
@@ -72,6 +75,22 @@ MatchEvents* HealthScript::events() const { return MatchEvents::of(Menu.get()); 
 void HealthScript::update() {
     // A repaired vehicle stops smoking.
     if (fraction() > 0.5f) show(SmokeParticle, false);
+    if (!fellOut_ && transform().position().y < kOutOfWorldY) fellOutOfTheWorld();
+}
+
+void HealthScript::fellOutOfTheWorld() {
+    fellOut_ = true;
+    GameObject& self = gameObject();
+    engine::Log::info("HealthScript: \"" + self.name() + "\" fell out of the world; destroyed");
+    if (self.compareTag(Tags::Enemy) || self.compareTag(Tags::AIPlayerCharacter)) {
+        Damage(std::max(currentHealth, 0.0f) * 2 + 1); // enough at any size of health
+    } else if (self.compareTag(Tags::Player) && !wreck) {
+        // A shield keeps off harm, not the fall.
+        currentHealth = -1;
+        if (inGameplayScene())
+            if (MatchEvents* match = events()) match->playerHealthChanged(fraction());
+        destroyPlayer();
+    }
 }
 
 bool HealthScript::shieldUp() const {
@@ -133,10 +152,24 @@ void HealthScript::destroyOpponent() {
 void HealthScript::destroyPlayer() {
     if (inGameplayScene()) {
         for (MissileSystem* launcher : ComponentCalls::findAll<MissileSystem>()) launcher->playerActive = false;
-        if (MatchEvents* match = events()) match->playerDestroyed();
+        // Inside a physics step the match hears of it when the step ends, after everything
+        // the same contact or blast destroyed: a last opponent destroyed with the player wins.
+        if (!engine::Time::inFixedStep()) reportPlayerDestroyed();
+        else if (!reportPending_) startRoutine(reportAtStepEnd());
         if (mode == 1) stopGun();
     }
     startRoutine(HideCar());
+}
+
+void HealthScript::reportPlayerDestroyed() {
+    if (MatchEvents* match = events()) match->playerDestroyed();
+}
+
+engine::Routine HealthScript::reportAtStepEnd() {
+    reportPending_ = true;
+    co_await engine::nextFixedStep();
+    reportPending_ = false;
+    reportPlayerDestroyed();
 }
 
 void HealthScript::stopGun() {

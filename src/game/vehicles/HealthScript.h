@@ -36,6 +36,9 @@ public:
     engine::Ref<engine::GameObject> indicationMark;
     engine::Ref<engine::GameObject> missileLaunchSys;
     bool wreck = false; // destroyed as an opponent; keeps its wreck role under any later tag
+    // The arenas' floors are at y = 0; a vehicle this far below has fallen out of the world
+    // (over a wall, through a gap) and is destroyed, so the match can still end.
+    static constexpr float kOutOfWorldY = -20;
 
     HealthScript();
 
@@ -51,6 +54,11 @@ private:
     static bool inGameplayScene();
     void destroyOpponent();
     void destroyPlayer();
+    void reportPlayerDestroyed();
+    void fellOutOfTheWorld();
+    bool fellOut_ = false;
+    engine::Routine reportAtStepEnd();
+    bool reportPending_ = false;
     void stopGun();
     int matchLevel() const;
     MatchEvents* events() const;
