@@ -39,7 +39,7 @@ void MatchWatch::gather(Runtime& rt, const char* tag, Vehicle::Side side, double
         v.car = car;
         v.name = car->name();
         v.side = side;
-        v.firstSeen = now;
+        v.firstSeen = v.lastSample = now;
         v.spawn = v.last = car->transform().position();
         vehicles_.push_back(v);
     }
@@ -59,11 +59,12 @@ void MatchWatch::sample(Runtime& rt, double now, bool counting) {
     gather(rt, Tags::Player, Vehicle::Side::Player, now);
     gather(rt, Tags::Enemy, Vehicle::Side::Opponent, now);
     gather(rt, Tags::AIPlayerCharacter, Vehicle::Side::Mate, now);
-    const double dt = lastSample_ < 0 ? 0 : now - lastSample_;
-    lastSample_ = now;
     for (Vehicle& v : vehicles_) {
         GameObject* car = v.car.get();
         if (!car) continue;
+        // Since this car's last look: a car first seen now has stood still for no time yet.
+        const double dt = now - v.lastSample;
+        v.lastSample = now;
         checkFinite(*car, now);
         // A wreck may be brought back (Flag mode): it is watched again from then on.
         if (!alive(*car)) {

@@ -18,6 +18,7 @@ public:
         std::string name;
         enum class Side { Opponent, Mate, Player } side = Side::Opponent; // Mate: a VS team-mate
         double firstSeen = 0;    // game seconds from the match's start
+        double lastSample = 0;
         engine::Vector3 spawn{}; // where it was first seen
         float farthest = 0;      // metres, on the ground, from there
         engine::Vector3 last{};  // where it was last seen alive
@@ -47,5 +48,4 @@ private:
 
     std::vector<Vehicle> vehicles_;
     std::optional<NanSeen> nan_;
-    double lastSample_ = -1;
 };
