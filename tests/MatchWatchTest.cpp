@@ -12,6 +12,7 @@
 #include "app/MatchWatch.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
 #include "support/PhysicsScene.h"
 #include "support/TempDir.h"
@@ -122,6 +123,31 @@ TEST(MatchWatchTest, DistanceOnTheGroundAndTheFirstNanPose) {
     EXPECT_EQ(w.nan()->object, "B") << "the first one seen";
     EXPECT_EQ(w.nan()->at, 3.0);
     EXPECT_NEAR(find(w, "A")->farthest, 5.0f, 1e-4f) << "a NaN pose is no distance";
+}
+
+TEST(MatchWatchTest, CountsHowLongAnAIKeepsADestroyedCarAsItsTarget) {
+    support::PhysicsScene scene;
+    Car target = car(scene.rt, "Target", "Enemy");
+    Car other = car(scene.rt, "Other", "Enemy");
+    Car mate = car(scene.rt, "Mate", "AIPlayerCharacter");
+    AICarController* ai = nullptr;
+    scene.rt.build([&] { ai = &mate.root->addComponent<AICarController>(); });
+    ai->CarDestination = target.root;
+    other.body->setVelocity({0, 0, 5});
+
+    MatchWatch w;
+    watch(w, scene.rt, 0, 2);
+    target.health->currentHealth = -1;
+    scene.rt.build([&] { target.root->setActive(false); }); // a destroyed car is hidden
+    watch(w, scene.rt, 2, 6);
+    ai->CarDestination = other.root; // it takes a live one at last
+    watch(w, scene.rt, 6, 9);
+
+    const auto* v = find(w, "Mate");
+    EXPECT_FALSE(v->aiOffAt.has_value());
+    EXPECT_NEAR(v->longestWreckChase, 4.0, 0.1);
+    EXPECT_NEAR(v->longestWreckChaseFrom, 2.0, 0.1);
+    EXPECT_NEAR(find(w, "Other")->longestWreckChase, 0.0, 1e-9) << "no AI, no target";
 }
 
 nlohmann::json sim(const std::string& args) {

@@ -69,7 +69,7 @@ void MatchWatch::sample(Runtime& rt, double now, bool counting) {
         // A wreck may be brought back (Flag mode): it is watched again from then on.
         if (!alive(*car)) {
             v.destroyed = true;
-            v.idling = false;
+            v.idling = v.chasing = false;
             continue;
         }
         const Vector3 p = car->transform().position();
@@ -80,6 +80,21 @@ void MatchWatch::sample(Runtime& rt, double now, bool counting) {
         const auto* ai = car->getComponent<AICarController>();
         // The player's car has an AI only on the autopilot.
         if (!v.aiOffAt && v.side != Vehicle::Side::Player && (!ai || !ai->enabled())) v.aiOffAt = now;
+        const GameObject* target = ai ? ai->CarDestination.get() : nullptr;
+        if (v.side != Vehicle::Side::Player && target && target->getComponent<HealthScript>() && !alive(*target)) {
+            if (!v.chasing) {
+                v.chasing = true;
+                v.chaseRun = 0;
+                v.chaseRunFrom = now - dt;
+            }
+            v.chaseRun += dt;
+            if (v.chaseRun > v.longestWreckChase) {
+                v.longestWreckChase = v.chaseRun;
+                v.longestWreckChaseFrom = v.chaseRunFrom;
+            }
+        } else {
+            v.chasing = false;
+        }
         // NaN speed is not standing still; it is reported on its own.
         if (speedOf(*car) < kIdleSpeed) {
             if (!v.idling) {

@@ -6,8 +6,8 @@
 #include "engine/core/Engine.h"
 
 // What `derby sim` watches while a match runs, for the sweep over every level: how long each
-// vehicle sat still while alive, whether its AI was switched off, how far it got, and the
-// first vehicle whose pose or speed went NaN. It only reads; the match plays as without it.
+// vehicle sat still while alive, whether its AI was switched off or kept a wreck as its target,
+// how far it got, and the first vehicle whose pose or speed went NaN. It only reads; the match plays as without it.
 class MatchWatch {
 public:
     // Below this a live car counts as standing still.
@@ -28,6 +28,10 @@ public:
         double longestIdle = 0;  // the longest stretch so far
         double longestIdleFrom = 0;
         std::optional<double> aiOffAt; // first seen alive with its AI switched off
+        // Its AI's target a destroyed (hidden) vehicle: it drives at a wreck nobody sees.
+        bool chasing = false;
+        double chaseRun = 0, chaseRunFrom = 0;
+        double longestWreckChase = 0, longestWreckChaseFrom = 0;
         bool destroyed = false; // was destroyed at some time
     };
     struct NanSeen {

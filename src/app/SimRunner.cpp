@@ -312,6 +312,10 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
                             {"at", {tenth(v.last.x), tenth(v.last.y), tenth(v.last.z)}},
                             {"destroyed", v.destroyed}};
         if (v.aiOffAt) j["aiOffAt"] = secs(*v.aiOffAt);
+        if (v.longestWreckChase > 0) {
+            j["wreckChase"] = secs(v.longestWreckChase);
+            j["wreckChaseFrom"] = secs(v.longestWreckChaseFrom);
+        }
         vehicles.push_back(j);
         if (v.side == MatchWatch::Vehicle::Side::Opponent && (longest.is_null() || v.longestIdle > longest["seconds"].get<double>()))
             longest = {{"name", v.name}, {"seconds", secs(v.longestIdle)}, {"from", secs(v.longestIdleFrom)}};
