@@ -14,10 +14,10 @@ namespace {
 
 bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// As the sim counts kills: hidden, switched off or below zero health is destroyed.
+// Hidden, switched off or out of health (a wreck is left at zero) is destroyed.
 bool alive(const GameObject& car) {
     const auto* h = car.getComponent<HealthScript>();
-    return h && car.activeInHierarchy() && h->enabled() && !(h->currentHealth < 0);
+    return h && car.activeInHierarchy() && h->enabled() && h->currentHealth > 0;
 }
 
 float speedOf(GameObject& car) {
@@ -68,6 +68,7 @@ void MatchWatch::sample(Runtime& rt, double now, bool counting) {
         checkFinite(*car, now);
         // A wreck may be brought back (Flag mode): it is watched again from then on.
         if (!alive(*car)) {
+            if (!v.destroyed) v.destroyedAt = now;
             v.destroyed = true;
             v.idling = v.chasing = false;
             continue;

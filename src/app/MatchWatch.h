@@ -33,6 +33,7 @@ public:
         double chaseRun = 0, chaseRunFrom = 0;
         double longestWreckChase = 0, longestWreckChaseFrom = 0;
         bool destroyed = false; // was destroyed at some time
+        std::optional<double> destroyedAt; // the first time
     };
     struct NanSeen {
         std::string object;

@@ -312,6 +312,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
                             {"at", {tenth(v.last.x), tenth(v.last.y), tenth(v.last.z)}},
                             {"destroyed", v.destroyed}};
         if (v.aiOffAt) j["aiOffAt"] = secs(*v.aiOffAt);
+        if (v.destroyedAt) j["destroyedAt"] = secs(*v.destroyedAt);
         if (v.longestWreckChase > 0) {
             j["wreckChase"] = secs(v.longestWreckChase);
             j["wreckChaseFrom"] = secs(v.longestWreckChaseFrom);
