@@ -189,6 +189,7 @@ TEST(MatchWatchTest, SimSaysWhyTheMatchEnded) {
             EXPECT_EQ(r["flags"], 0);
             EXPECT_EQ(r["coins"], 0);
             EXPECT_GE(r["gameSeconds"].get<double>(), 179.0);
+            EXPECT_EQ(r["vehicles"].size(), 1u) << "--players 1: the player alone";
         }
     }
 }
