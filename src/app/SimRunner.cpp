@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "app/MatchWatch.h"
 #include "content/RaceBuilder.h"
 #include "content/VehicleFactory.h"
 #include "engine/physics/LayerMask.h"
@@ -247,6 +248,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     if (o.level) Prefs::setInt(PrefStrings::SelectedLevel, *o.level);
     if (o.vehicle) Prefs::setInt(PrefStrings::SelectedBus, *o.vehicle);
     if (o.arena) Prefs::setInt(PrefStrings::EnvironmentSelection, *o.arena);
+    if (o.players) Prefs::setInt(PrefStrings::PlayerCount, *o.players);
     // A Flag match with no count saved has the menu's default of three vehicles.
     if (Prefs::getInt(PrefStrings::ModeSelection) == 2 && Prefs::getInt(PrefStrings::PlayerCount) <= 0)
         Prefs::setInt(PrefStrings::PlayerCount, 3);
@@ -279,6 +281,9 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     double lastRocketAt = -1e9;
 
     r.outcome = "limit";
+    std::string endedBy = "limit";
+    std::optional<int> playerFlags;
+    MatchWatch watch;
     int levelPlayed = Prefs::getInt(PrefStrings::SelectedLevel);
     double endedAt = -1;
     int flags = -1; // the player's, at the end of a Flag match
@@ -289,6 +294,8 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         auto* hud = rt.findObjectOfType<GamePlayHud>();
         // The level the match was built from, which the HUD holds after any fallback.
         if (hud) levelPlayed = hud->SelectedLevel;
+        // Without the HUD the wave change plays: nobody has controls, standing still is fine.
+        watch.sample(rt, Time::time() - startedAt, hud != nullptr);
         if (o.autopilot && !autopiloted && hud && hud->Player && Time::time() >= engageAt) {
             engageAutopilot(rt, *hud->Player);
             autopiloted = true;
@@ -308,6 +315,11 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         if (autopiloted && hud) usePowerUps(*hud, lastRocketAt);
         if (endedAt < 0 && hud && hud->matchEnded) {
             r.outcome = hud->matchFailed ? "lost" : "won";
+            const bool timeUp = hud->state.modeType == ModeType::Flag && hud->state.timeIsUp();
+            endedBy = timeUp ? "timeUp" : r.outcome;
+            // Flag pays by the player's flags: the results table's own row.
+            for (const FlagResultStore& row : hud->state.flagResultStore)
+                if (row.playerName == "You") playerFlags = row.flagCount;
             endedAt = Time::time();
             r.kills = destroyedOpponents(opponents);
             if (GameObject* p = hud->Player.get())
@@ -347,7 +359,41 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
                           {"keysChanged", changed},
                           {"seed", Random::currentSeed()},
                           {"hash", hash}};
+    // For the sweep over every level: why the match ended and how its AI vehicles did.
+    out["endedBy"] = endedBy;
+    auto side = [](MatchWatch::Vehicle::Side s) {
+        using S = MatchWatch::Vehicle::Side;
+        return s == S::Player ? "player" : s == S::Mate ? "mate" : "opponent";
+    };
+    auto secs = [](double t) { return std::round(t * 100.0) / 100.0; };
+    auto tenth = [](float m) { return std::isfinite(m) ? nlohmann::json(std::round(m * 10.0) / 10.0) : nlohmann::json(nullptr); };
+    nlohmann::json vehicles = nlohmann::json::array();
+    nlohmann::json longest = nullptr;
+    for (const MatchWatch::Vehicle& v : watch.vehicles()) {
+        nlohmann::json j = {{"name", v.name},
+                            {"side", side(v.side)},
+                            {"from", secs(v.firstSeen)},
+                            {"idle", secs(v.longestIdle)},
+                            {"idleFrom", secs(v.longestIdleFrom)},
+                            {"moved", tenth(v.farthest)},
+                            {"at", {tenth(v.last.x), tenth(v.last.y), tenth(v.last.z)}},
+                            {"destroyed", v.destroyed}};
+        if (v.aiOffAt) j["aiOffAt"] = secs(*v.aiOffAt);
+        if (v.destroyedAt) j["destroyedAt"] = secs(*v.destroyedAt);
+        if (v.longestWreckChase > 0) {
+            j["wreckChase"] = secs(v.longestWreckChase);
+            j["wreckChaseFrom"] = secs(v.longestWreckChaseFrom);
+        }
+        vehicles.push_back(j);
+        if (v.side == MatchWatch::Vehicle::Side::Opponent && (longest.is_null() || v.longestIdle > longest["seconds"].get<double>()))
+            longest = {{"name", v.name}, {"seconds", secs(v.longestIdle)}, {"from", secs(v.longestIdleFrom)}};
+    }
+    out["vehicles"] = vehicles;
     if (flags >= 0 && Prefs::getInt(PrefStrings::ModeSelection) == 2) out["flags"] = flags;
+    else if (playerFlags) out["flags"] = *playerFlags;
+    out["longestIdle"] = longest;
+    out["nan"] = watch.nan() ? nlohmann::json{{"object", watch.nan()->object}, {"at", secs(watch.nan()->at)}}
+                             : nlohmann::json(nullptr);
     if (!r.error.empty()) {
         out["error"] = r.error;
         out["unsaved"] = Prefs::hasUnsaved();

@@ -11,6 +11,7 @@ class SimRunner {
 public:
     struct Options {
         std::optional<int> mode, level, vehicle, arena;
+        std::optional<int> players; // Flag: the player and up to five opponents
         bool autopilot = false;
         double limitSeconds = 900; // game seconds; a match never runs past it
     };

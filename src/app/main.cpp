@@ -45,6 +45,7 @@ const char* kUsage =
     "  --level L        level index within the mode\n"
     "  --vehicle V      garage vehicle index\n"
     "  --arena A        arena index (Flag and VS)\n"
+    "  --players N      Flag: the player and up to five opponents (\"PlayerCount\")\n"
     "  --autopilot      the player's vehicle is driven by the AI\n"
     "  --limit SECONDS  game-time limit of the match (default 900)\n"
     "\n"
@@ -132,7 +133,8 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
             cli.headless = true;
         } else if (a == "--autopilot") {
             cli.sim.autopilot = true;
-        } else if (a == "--mode" || a == "--level" || a == "--vehicle" || a == "--arena" || a == "--limit") {
+        } else if (a == "--mode" || a == "--level" || a == "--vehicle" || a == "--arena" || a == "--players" ||
+                   a == "--limit") {
             const char* v = value(a.c_str());
             if (!v) return false;
             int n = 0;
@@ -144,6 +146,7 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
             else if (a == "--level") cli.sim.level = n;
             else if (a == "--vehicle") cli.sim.vehicle = n;
             else if (a == "--arena") cli.sim.arena = n;
+            else if (a == "--players") cli.sim.players = n;
             else cli.sim.limitSeconds = n;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
