@@ -90,6 +90,7 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
         if (!a.inside(pickup.position[0], pickup.position[1])) p.fail("position", "a point inside the fence");
         a.pickups.push_back(pickup);
     }
+    a.hazards = HazardData::load(r, a);
     return a;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/HazardData.h"
 #include "engine/core/Vector3.h"
 
 class JsonReader;
@@ -44,6 +45,7 @@ struct ArenaData {
     Spawn player;
     std::vector<Spawn> opponents;
     std::vector<Pickup> pickups;
+    HazardData hazards;
 
     static constexpr int Count = 3;
     // The floor's side is capped so its nav mesh stays one Recast tile of bounded cost.
