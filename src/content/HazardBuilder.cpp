@@ -275,10 +275,9 @@ void cage(const HazardData::Area& c, size_t i, Transform& parent, NavMeshGeometr
              bars, false);
     part("Mat", root.transform(), {0, 0.02f, 0}, {c.size[0] - 0.8f, 0.04f, c.size[1] - 0.8f},
          Color{0.25f, 0.3f, 0.35f, 1}, false);
-    // Low over the floor: only an overturned car's body reaches down into it.
     GameObject& volume = node("Volume", root.transform(), {});
     volume.setTag(Tags::CageHurdle);
-    trigger(volume, {c.size[0] - 0.8f, 0.3f, c.size[1] - 0.8f}, {0, 0.15f, 0});
+    trigger(volume, {c.size[0] - 0.8f, 3.0f, c.size[1] - 0.8f}, {0, 1.5f, 0});
 }
 
 void healthPickup(const std::array<float, 2>& at, size_t i, Transform& parent) {

@@ -1,6 +1,9 @@
 #include "game/arena/EnvHurdles.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
@@ -21,6 +24,11 @@ EnvHurdles::EnvHurdles() {
     exposeField("springPops", [this] { return Value(springPops); });
     exposeField("springRaised", [this] { return Value(springRaised); });
     exposeField("height", [this] { return Value(transform().position().y); });
+    // A hammer's swing from hanging straight, degrees about its own right axis.
+    exposeField("swingAngle", [this] {
+        const engine::Quaternion q = transform().localRotation();
+        return Value(2.0f * std::atan2(q.x, q.w) * engine::Mathf::Rad2Deg);
+    });
 }
 
 void EnvHurdles::showAudio(bool on) {

@@ -133,11 +133,14 @@ void CarCrashRules::onVehicleTrigger(VehicleController& vc, engine::Collider& ot
     GameObject& self = vc.gameObject();
     if (!self.compareTag(Tags::Player) && !self.compareTag(Tags::Enemy) && !self.compareTag(Tags::AIPlayerCharacter))
         return;
+    // Only an overturned car: one lifted upright lands back in the cage, and would be lifted
+    // again at every landing.
+    engine::Transform& t = self.transform();
+    if (t.up().y > kCageUpright) return;
     // Each collider of the car reports the same meeting; one lift per step.
     const uint64_t step = engine::Runtime::get().fixedStepCount();
     if (cageStep_ == step) return;
     cageStep_ = step;
-    engine::Transform& t = self.transform();
     // The heading the car's nose points along the ground; on its nose, its roof tells.
     engine::Vector3 f = t.forward();
     if (f.x * f.x + f.z * f.z < 1e-4f) f = t.up() * (f.y > 0 ? -1.0f : 1.0f);

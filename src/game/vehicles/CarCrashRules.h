@@ -42,10 +42,12 @@ public:
     // The rule bodies, also callable without the physics step.
     void onVehicleCollision(engine::VehicleController& vc, const engine::Collision& collision);
     void onBoostStep(engine::VehicleController& vc, bool fired);
-    // A vehicle meeting a cage volume ("CageHurdle") is lifted 10 m and set upright, facing
-    // the way it faced; once per physics step, however many of its colliders met it.
+    // An overturned vehicle (its up axis below kCageUpright) meeting a cage volume
+    // ("CageHurdle") is lifted 10 m and set upright, facing the way it faced; once per physics
+    // step, however many of its colliders met it.
     void onVehicleTrigger(engine::VehicleController& vc, engine::Collider& other, int phase);
     static constexpr float kCageLift = 10;
+    static constexpr float kCageUpright = 0.5f;
     int cageLifts = 0; // reading for scripts and tests
 
     // Speed of this vehicle's body at the start of the running physics step (m/s): the
