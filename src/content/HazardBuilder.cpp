@@ -141,8 +141,9 @@ void spider(const HazardData::Spider& s, size_t i, Transform& parent) {
     // The player inside this box makes the landings shake the camera.
     trigger(root, {2 * HazardData::kSpiderReach + 6, 4, 2 * HazardData::kSpiderReach + 6}, {0, 2, 0});
     const float hipY = 3.4f, hipR = 1.4f;
-    GameObject& body = part("Body", root.transform(), {0, hipY, 0}, {3.2f, 1.6f, 3.6f}, Color{0.15f, 0.1f, 0.12f, 1}, true);
-    body.setTag(Tags::SpiderHurdle);
+    // Drawn only: it is out of a car's reach, and a collider round the hips would touch every
+    // leg at every step.
+    part("Body", root.transform(), {0, hipY, 0}, {3.2f, 1.6f, 3.6f}, Color{0.15f, 0.1f, 0.12f, 1}, false);
     part("Head", root.transform(), {0, hipY + 0.1f, 2.3f}, {1.6f, 1.1f, 1.2f}, Color{0.25f, 0.08f, 0.08f, 1}, false);
     for (float side : {-0.4f, 0.4f})
         part("Eye", root.transform(), {side, hipY + 0.35f, 2.95f}, {0.3f, 0.3f, 0.1f}, Color{1, 0.2f, 0.1f, 1}, false);
