@@ -37,8 +37,9 @@ TEST(ShootingMatchTest, AutopilotEndsLevelZeroWellBeforeTheLimit) {
 
 // Level 5 has a second wave; seed 2 used to leave the player's car jumping the arena's wall
 // under the wave change's low gravity and falling for good, so the match ran to the limit.
+// With the arena's hazards few seeds live to the second wave; seed 9 does.
 TEST(ShootingMatchTest, AutopilotLetsGoDuringTheWaveChange) {
-    const nlohmann::json r = sim("--mode 1 --level 5 --seed 2 --autopilot");
+    const nlohmann::json r = sim("--mode 1 --level 5 --seed 9 --autopilot");
     ASSERT_TRUE(r.is_object()) << "no JSON result";
     EXPECT_NE(r["outcome"], "limit");
     EXPECT_LT(r["gameSeconds"].get<double>(), 400.0);
