@@ -168,11 +168,11 @@ TEST(MatchWatchTest, SimSaysWhyTheMatchEnded) {
         const char* args;
         const char* endedBy;
     };
-    // Seed 13 loses Derby level 0 (as in SimTest); Flag with no opponents runs out its timer, the
+    // Seed 14 loses Derby level 0 (as in SimTest); Flag with no opponents runs out its timer, the
     // autopilot taking flags alone.
     const Case cases[] = {
         {"--mode 0 --level 0 --seed 1 --autopilot", "won"},
-        {"--mode 0 --level 0 --seed 13 --autopilot", "lost"},
+        {"--mode 0 --level 0 --seed 14 --autopilot", "lost"},
         {"--mode 0 --level 0 --seed 1 --limit 5", "limit"},
         {"--mode 2 --arena 0 --players 1 --seed 1 --autopilot", "timeUp"},
     };

@@ -44,7 +44,7 @@ TEST(SimTest, SameSeedSameResultAndAWinPaysAndUnlocks) {
     EXPECT_EQ(a["keysChanged"]["Coins"]["to"], 100);
 
     // A seed the autopilot loses with; a change of AI timing may need another.
-    nlohmann::json lost = sim("--mode 0 --level 0 --autopilot --seed 13", dir);
+    nlohmann::json lost = sim("--mode 0 --level 0 --autopilot --seed 14", dir);
     EXPECT_EQ(lost["outcome"], "lost") << lost.dump();
     EXPECT_EQ(lost["coins"], 0);
     EXPECT_FALSE(lost["keysChanged"].contains("LevelLockFormMode1"));

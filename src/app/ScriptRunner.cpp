@@ -11,6 +11,7 @@
 #include "app/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
 #include "game/state/Constant.h"
@@ -39,12 +40,14 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"expect-log", {1, 1, "expect-log \"TEXT\""}},
         {"expect-no-log", {1, 1, "expect-no-log \"TEXT\""}},
         {"expect", {2, 2, "expect OWNER.FIELD VALUE"}},
+        {"expect-near", {3, 3, "expect-near OWNER.FIELD NUMBER TOLERANCE"}},
         {"expect-active", {2, 2, "expect-active OBJECT/PATH true|false"}},
         {"click", {1, 1, "click OBJECT/PATH"}},
         {"call", {1, 16, "call TYPE.OPERATION [ARGS...]"}},
         {"damage", {2, 2, "damage TAG|OBJECT/PATH AMOUNT"}},
         {"screenshot", {1, 1, "screenshot FILE.png"}},
         {"key", {2, 2, "key NAME down|up"}},
+        {"place", {4, 6, "place TAG|OBJECT/PATH X Y Z [HEADING [ROLL]]"}},
     };
     return s;
 }
@@ -91,11 +94,14 @@ const char* ScriptRunner::helpText() {
            "  expect-log \"TEXT\"            fail unless a log line so far contains TEXT\n"
            "  expect-no-log \"TEXT\"         fail if a log line so far contains TEXT\n"
            "  expect OWNER.FIELD VALUE     fail unless the field reads VALUE\n"
-           "                               (Constant.NAME, or a component TYPE.FIELD)\n"
+           "                               (Constant.NAME, a component TYPE.FIELD, one on an object\n"
+           "                               PATH:TYPE.FIELD, or PATH:Transform.x|y|z|heading|upright)\n"
+           "  expect-near OWNER.FIELD N T  fail unless the field reads a number within T of N\n"
            "  expect-active PATH BOOL      fail unless the object is (not) active\n"
            "  click OBJECT/PATH            press the button on that object\n"
            "  call TYPE.OPERATION ARGS...  call a public operation of a component\n"
            "  damage TAG|PATH AMOUNT       hurt a vehicle through its health component\n"
+           "  place TAG|PATH X Y Z [H [R]] put an object (a body at rest) there, heading H, roll R\n"
            "  key NAME down|up             hold or release a key (\"up\", \"w\", \"space\")\n"
            "  screenshot FILE.png          save the window's picture (script --window only)\n";
 }
@@ -168,8 +174,13 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
         // The same ten hours as wait, in 1/60 s frames.
         if (cmd == "frames" && std::atoi(tokens[1].c_str()) > kMaxFrames)
             return fail("expected at most " + std::to_string(kMaxFrames) + " frames, got '" + tokens[1] + "'");
-        if ((cmd == "expect" || cmd == "call") && !splitDotted(tokens[1], a, b))
+        if (cmd == "expect-near" && (!isNumber(tokens[2]) || !isNumber(tokens[3])))
+            return fail("expected two numbers (" + std::string(form.usage) + ")");
+        if ((cmd == "expect" || cmd == "expect-near" || cmd == "call") && !splitDotted(tokens[1], a, b))
             return fail("expected OWNER.NAME, got '" + tokens[1] + "' (" + form.usage + ")");
+        if (cmd == "place")
+            for (size_t i = 2; i < tokens.size(); ++i)
+                if (!isNumber(tokens[i])) return fail("expected a number, got '" + tokens[i] + "' (" + form.usage + ")");
         if (cmd == "damage" && !isNumber(tokens[2]))
             return fail("expected a number of health points, got '" + tokens[2] + "' (" + form.usage + ")");
         if (cmd == "key" && tokens[2] != "down" && tokens[2] != "up")
@@ -225,6 +236,12 @@ struct ScriptRunner::Impl {
     }
 
     Component* findComponent(const std::string& type) {
+        // PATH:TYPE: the component on that object, when the scene holds several.
+        if (size_t colon = type.find(':'); colon != std::string::npos) {
+            GameObject* o = findPath(type.substr(0, colon));
+            if (!o) o = rt().find(type.substr(0, colon), true);
+            return o ? o->getComponentByName(type.substr(colon + 1)) : nullptr;
+        }
         if (Component* c = rt().findObjectOfTypeName(type)) return c;
         return rt().findObjectOfTypeName(type, true);
     }
@@ -235,6 +252,7 @@ struct ScriptRunner::Impl {
             why = "Constant has no field '" + field + "'";
             return false;
         }
+        if (owner.ends_with(":Transform")) return readPose(owner.substr(0, owner.size() - 10), field, value, why);
         Component* c = findComponent(owner);
         if (!c) {
             why = "no " + owner + " in the scene";
@@ -246,6 +264,30 @@ struct ScriptRunner::Impl {
             return false;
         }
         value = v.asString();
+        return true;
+    }
+
+    // An object's pose: x, y, z, heading (degrees about the vertical) and upright (its up
+    // axis' height: 1 upright, -1 on its roof).
+    bool readPose(const std::string& path, const std::string& field, std::string& value, std::string& why) {
+        GameObject* o = findPath(path);
+        if (!o) {
+            why = "no object at '" + path + "'";
+            return false;
+        }
+        const Transform& t = o->transform();
+        const Vector3 p = t.position();
+        double v;
+        if (field == "x") v = p.x;
+        else if (field == "y") v = p.y;
+        else if (field == "z") v = p.z;
+        else if (field == "heading") v = std::fmod(t.eulerAngles().y + 360.0, 360.0);
+        else if (field == "upright") v = t.up().y;
+        else {
+            why = "a pose has x, y, z, heading and upright, not '" + field + "'";
+            return false;
+        }
+        value = Value(static_cast<float>(std::round(v * 100.0) / 100.0)).asString();
         return true;
     }
 
@@ -325,6 +367,17 @@ struct ScriptRunner::Impl {
             }
             result["actual"] = value;
             if (!sameValue(value, a[1])) return false;
+        } else if (c.name == "expect-near") {
+            std::string owner, field, value, why;
+            splitDotted(a[0], owner, field);
+            if (!readField(owner, field, value, why)) {
+                result["error"] = why;
+                return false;
+            }
+            result["actual"] = value;
+            if (!isNumber(value)) return false;
+            const double got = std::strtod(value.c_str(), nullptr), want = std::strtod(a[1].c_str(), nullptr);
+            if (!(std::fabs(got - want) <= std::strtod(a[2].c_str(), nullptr))) return false;
         } else if (c.name == "expect-active") {
             GameObject* o = findPath(a[0]);
             if (!o) o = rt().find(a[0], true);
@@ -346,6 +399,19 @@ struct ScriptRunner::Impl {
             if (!button->press()) {
                 result["error"] = "'" + a[0] + "' is not interactable";
                 return false;
+            }
+        } else if (c.name == "place") {
+            GameObject* o = rt().findWithTag(a[0]);
+            if (!o) o = findPath(a[0]);
+            if (!o) {
+                result["error"] = "no active object tagged or at '" + a[0] + "'";
+                return false;
+            }
+            auto num = [&](size_t i) { return i < a.size() ? std::strtof(a[i].c_str(), nullptr) : 0.0f; };
+            o->transform().setPositionAndRotation({num(1), num(2), num(3)}, Quaternion::euler(0, num(4), num(5)));
+            if (auto* body = o->getComponent<Rigidbody>()) {
+                body->setVelocity({});
+                body->setAngularVelocity({});
             }
         } else if (c.name == "damage") {
             GameObject* o = rt().findWithTag(a[0]);

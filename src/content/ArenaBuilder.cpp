@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/HazardBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshCache.h"
@@ -102,6 +103,8 @@ ArenaBuilder::Result ArenaBuilder::build(const ArenaData& a, NavMeshCache* cache
     };
     marker("Player", a.player);
     for (size_t i = 0; i < a.opponents.size(); ++i) marker("Opponent" + std::to_string(i), a.opponents[i]);
+
+    HazardBuilder::build(a.hazards, rt, geometry);
 
     std::string error;
     result.navMesh = cache ? cache->get("arena" + std::to_string(a.index), geometry, {}, &error)

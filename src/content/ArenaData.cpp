@@ -96,6 +96,7 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
     }
     a.flags = FlagData::read(r, a);
     a.audience = AudienceData::read(r, a);
+    a.hazards = HazardData::load(r, a);
     return a;
 }
 

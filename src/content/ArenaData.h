@@ -6,6 +6,7 @@
 
 #include "content/FlagData.h"
 #include "content/AudienceData.h"
+#include "content/HazardData.h"
 #include "engine/core/Vector3.h"
 
 class JsonReader;
@@ -48,6 +49,7 @@ struct ArenaData {
     std::vector<Pickup> pickups;
     FlagData flags; // Flag matches only
     AudienceData audience;
+    HazardData hazards;
 
     static constexpr int Count = 3;
     // The floor's side is capped so its nav mesh stays one Recast tile of bounded cost.

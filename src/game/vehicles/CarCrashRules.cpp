@@ -1,9 +1,12 @@
 #include "game/vehicles/CarCrashRules.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Runtime.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
@@ -23,11 +26,13 @@ float speedOf(const engine::Rigidbody* rb) { return rb ? rb->velocity().magnitud
 } // namespace
 
 void CarCrashRules::awake() {
+    exposeField("cageLifts", [this] { return engine::Value(cageLifts); });
     controller_ = getComponent<VehicleController>();
     VehicleController* vc = controller_.get();
     if (!vc) return;
     vc->collisionHook = [this](VehicleController& c, const engine::Collision& col) { onVehicleCollision(c, col); };
     vc->boostHook = [this](VehicleController& c, bool fired) { onBoostStep(c, fired); };
+    vc->triggerHook = [this](VehicleController& c, engine::Collider& other, int phase) { onVehicleTrigger(c, other, phase); };
 }
 
 void CarCrashRules::onDestroy() {
@@ -35,6 +40,7 @@ void CarCrashRules::onDestroy() {
     if (VehicleController* vc = controller_.get()) {
         vc->collisionHook = nullptr;
         vc->boostHook = nullptr;
+        vc->triggerHook = nullptr;
     }
 }
 
@@ -120,4 +126,25 @@ void CarCrashRules::onBoostStep(VehicleController& vc, bool fired) {
         if (GameObject* car = ref.get())
             if (auto* receiver = car->getComponent<forceOnEnemyCars>()) receiver->forceOnRigidbody();
     oneTimeUseForce = true;
+}
+
+void CarCrashRules::onVehicleTrigger(VehicleController& vc, engine::Collider& other, int phase) {
+    if (phase != 0 || !other.gameObject().compareTag(Tags::CageHurdle)) return;
+    GameObject& self = vc.gameObject();
+    if (!self.compareTag(Tags::Player) && !self.compareTag(Tags::Enemy) && !self.compareTag(Tags::AIPlayerCharacter))
+        return;
+    // Only an overturned car: one lifted upright lands back in the cage, and would be lifted
+    // again at every landing.
+    engine::Transform& t = self.transform();
+    if (t.up().y > kCageUpright) return;
+    // Each collider of the car reports the same meeting; one lift per step.
+    const uint64_t step = engine::Runtime::get().fixedStepCount();
+    if (cageStep_ == step) return;
+    cageStep_ = step;
+    // The heading the car's nose points along the ground; on its nose, its roof tells.
+    engine::Vector3 f = t.forward();
+    if (f.x * f.x + f.z * f.z < 1e-4f) f = t.up() * (f.y > 0 ? -1.0f : 1.0f);
+    const float heading = std::atan2(f.x, f.z) * engine::Mathf::Rad2Deg;
+    t.setPositionAndRotation(t.position() + engine::Vector3{0, kCageLift, 0}, engine::Quaternion::euler(0, heading, 0));
+    ++cageLifts;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Vector3.h"
 
 namespace engine {
+class Collider;
 class Collision;
 class GameObject;
 class VehicleController;
@@ -41,6 +42,13 @@ public:
     // The rule bodies, also callable without the physics step.
     void onVehicleCollision(engine::VehicleController& vc, const engine::Collision& collision);
     void onBoostStep(engine::VehicleController& vc, bool fired);
+    // An overturned vehicle (its up axis below kCageUpright) meeting a cage volume
+    // ("CageHurdle") is lifted 10 m and set upright, facing the way it faced; once per physics
+    // step, however many of its colliders met it.
+    void onVehicleTrigger(engine::VehicleController& vc, engine::Collider& other, int phase);
+    static constexpr float kCageLift = 10;
+    static constexpr float kCageUpright = 0.5f;
+    int cageLifts = 0; // reading for scripts and tests
 
     // Speed of this vehicle's body at the start of the running physics step (m/s): the
     // speed it hit with, before the solver took it away.
@@ -54,4 +62,5 @@ private:
     bool boostPending_ = false;
     engine::Vector3 stepVelocity_{};
     uint64_t stepMark_ = UINT64_MAX;
+    uint64_t cageStep_ = UINT64_MAX;
 };
