@@ -1,11 +1,13 @@
-// What an arena's hazards add to one physics step: the same sandbox match (8 AI cars,
-// invulnerable, so the kill volume and the spider take nobody out of the count) on each arena
-// with its hazards and with the hazards list emptied. Interleaved runs, median of 5.
+// What an arena's hazards and props add to one physics step: the same sandbox match (8 AI
+// cars, invulnerable, so the kill volume and the spider take nobody out of the count) on each
+// arena three ways: bare (no hazards, no exploding drums), with its hazards, and with its
+// hazards and every prop a level places (the arena's drums, a level's drum and its loose
+// barrel with two tyres). Interleaved runs, median of 5.
 //
-//   hazards_bench              every arena, both sides
-//   hazards_bench ARENA        one arena, both sides
-//   hazards_bench ARENA STEPS [without]
-//                              one arena, one side, for callgrind:
+//   hazards_bench              every arena, all three ways
+//   hazards_bench ARENA        one arena, all three ways
+//   hazards_bench ARENA STEPS [bare|hazards|props]
+//                              one arena, one way (default props), for callgrind:
 //                              valgrind --tool=callgrind --instr-atstart=no ...
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,7 @@
 
 #include "content/ArenaSandbox.h"
 #include "content/ContentLibrary.h"
+#include "content/LevelProps.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
 
@@ -30,9 +33,18 @@ namespace {
 constexpr int kWarmup = 100;
 constexpr int kVehicles = 8;
 
-double run(int arena, int steps, bool instrument = false) {
+enum class Way { Bare, Hazards, Props };
+const char* kWayNames[] = {"bare", "hazards", "props"};
+
+double run(int arena, int steps, Way way, bool instrument = false) {
     Runtime rt;
     ArenaSandbox::build(rt, {arena, kVehicles, /*invulnerable=*/true});
+    if (way == Way::Props) {
+        // Where Derby level 0 puts them; clear of every arena's hazards and starts.
+        GameObject& level = rt.createObject("LevelProps");
+        LevelProps::drum(level, "DrumBarrel", {-12, 8});
+        LevelProps::woodBarrel(level, "WoodBarrel", {12, -8});
+    }
     for (int i = 0; i < kWarmup; ++i) rt.frame(0.02f);
     if (instrument) CALLGRIND_START_INSTRUMENTATION;
     auto t0 = Clock::now();
@@ -52,31 +64,36 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     Log::setStderrEnabled(false);
     Prefs::resetForTests();
-    const auto with = ContentLibrary::shared();
-    auto without = std::make_shared<ContentLibrary>(*with);
-    for (ArenaData& a : without->arenas) a.hazards = {};
+    const auto full = ContentLibrary::shared();
+    auto hazardsOnly = std::make_shared<ContentLibrary>(*full);
+    for (ArenaData& a : hazardsOnly->arenas)
+        std::erase_if(a.props, [](const ArenaData::Prop& p) { return p.kind == "drum"; });
+    auto bare = std::make_shared<ContentLibrary>(*hazardsOnly);
+    for (ArenaData& a : bare->arenas) a.hazards = {};
+    const std::shared_ptr<const ContentLibrary> content[] = {bare, hazardsOnly, full};
     if (argc >= 3) {
-        const bool bare = argc == 4 && std::strcmp(argv[3], "without") == 0;
-        if (bare) ContentLibrary::use(without);
-        std::printf("arena %d %s hazards: %.1f us per step\n", std::atoi(argv[1]), bare ? "without" : "with",
-                    run(std::atoi(argv[1]), std::atoi(argv[2]), true));
+        Way way = Way::Props;
+        for (int w = 0; w < 3; ++w)
+            if (argc == 4 && std::strcmp(argv[3], kWayNames[w]) == 0) way = static_cast<Way>(w);
+        ContentLibrary::use(content[static_cast<int>(way)]);
+        std::printf("arena %d %s: %.1f us per step\n", std::atoi(argv[1]), kWayNames[static_cast<int>(way)],
+                    run(std::atoi(argv[1]), std::atoi(argv[2]), way, true));
         return 0;
     }
     const int steps = 1500, runs = 5;
-    std::printf("median of %d runs of %d steps, %d AI cars\n", runs, steps, kVehicles);
-    std::printf("%-6s %16s %16s %12s\n", "arena", "hazards us/step", "without us/step", "difference");
+    std::printf("median of %d runs of %d steps, %d AI cars; us per step\n", runs, steps, kVehicles);
+    std::printf("%-6s %10s %10s %10s %12s %12s\n", "arena", "bare", "hazards", "props", "hazards add", "props add");
     const int only = argc == 2 ? std::atoi(argv[1]) : -1;
     for (int arena = 0; arena < ArenaData::Count; ++arena) {
         if (only >= 0 && arena != only) continue;
-        std::vector<double> a, b;
-        for (int r = 0; r < runs; ++r) {
-            ContentLibrary::use(without);
-            b.push_back(run(arena, steps));
-            ContentLibrary::use(with);
-            a.push_back(run(arena, steps));
-        }
-        const double h = median(a), n = median(b);
-        std::printf("%-6d %16.1f %16.1f %+11.1f (%+.0f%%)\n", arena, h, n, h - n, 100.0 * (h - n) / n);
+        std::vector<double> t[3];
+        for (int r = 0; r < runs; ++r)
+            for (int w = 0; w < 3; ++w) {
+                ContentLibrary::use(content[w]);
+                t[w].push_back(run(arena, steps, static_cast<Way>(w)));
+            }
+        const double b = median(t[0]), h = median(t[1]), p = median(t[2]);
+        std::printf("%-6d %10.1f %10.1f %10.1f %+11.1f %+11.1f\n", arena, b, h, p, h - b, p - h);
     }
     return 0;
 }
