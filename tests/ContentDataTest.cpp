@@ -13,7 +13,10 @@
 #include "content/JsonReader.h"
 #include "content/LevelData.h"
 #include "content/VehicleData.h"
+#include "support/ContentCopy.h"
 #include "support/TempDir.h"
+
+using support::ContentCopy;
 
 namespace {
 
@@ -55,25 +58,6 @@ TEST(ContentDataTest, FifteenGarageVehiclesDifferInEveryRespect) {
     EXPECT_GE(steer.size(), 3u);
     EXPECT_EQ(c.garage[0].price, 0) << "the first vehicle is owned from the start";
 }
-
-// A temporary copy of the game's content folder that a case may spoil.
-class ContentCopy {
-public:
-    ContentCopy() { fs::copy(DERBY_DATA_DIR, dir_, fs::copy_options::recursive); }
-    std::string dir() const { return dir_.string(); }
-    std::string path(const std::string& file) const { return (dir_ / file).string(); }
-    nlohmann::json read(const std::string& file) const { return JsonReader::parseFile(path(file)); }
-    void write(const std::string& file, const std::string& text) const { std::ofstream(path(file)) << text; }
-    void edit(const std::string& file, const std::function<void(nlohmann::json&)>& change) const {
-        nlohmann::json j = read(file);
-        change(j);
-        write(file, j.dump());
-    }
-
-private:
-    support::TempDir tmp_;
-    fs::path dir_ = tmp_.path / "content";
-};
 
 nlohmann::json points(size_t n, float radius) {
     nlohmann::json out = nlohmann::json::array();

@@ -40,10 +40,13 @@
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
 #include "support/GameSceneTest.h"
+#include "support/ContentCopy.h"
 #include "support/TempDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
+
+using support::ContentCopy;
 
 namespace {
 
@@ -381,22 +384,6 @@ TEST(FlagCountTextTest, DigitsAreSevenSegmentBarsAndTheLabelTurnsToTheCamera) {
 
 // The arenas' flags: every arena has some, and a bad "flags" entry is refused by file and
 // field when the content is read.
-class ContentCopy {
-public:
-    ContentCopy() { fs::copy(DERBY_DATA_DIR, dir_, fs::copy_options::recursive); }
-    std::string dir() const { return dir_.string(); }
-    std::string path(const std::string& file) const { return (dir_ / file).string(); }
-    void edit(const std::string& file, const std::function<void(nlohmann::json&)>& change) const {
-        nlohmann::json j = JsonReader::parseFile(path(file));
-        change(j);
-        std::ofstream(path(file)) << j.dump();
-    }
-
-private:
-    support::TempDir tmp_;
-    fs::path dir_ = tmp_.path / "content";
-};
-
 TEST(FlagDataTest, EveryArenaHasFlagsAndBadFlagEntriesAreRefused) {
     for (int i = 0; i < ArenaData::Count; ++i) {
         const ArenaData& a = ArenaData::loadIndex(i);

@@ -31,9 +31,12 @@
 #include "game/vehicles/HealthScript.h"
 #include "support/GameSceneTest.h"
 #include "support/LogCapture.h"
+#include "support/ContentCopy.h"
 #include "support/TempDir.h"
 
 using namespace engine;
+
+using support::ContentCopy;
 
 namespace {
 
@@ -286,23 +289,6 @@ TEST(RaceContentTest, EveryRouteLiesOnTheNavMeshInsideTheFence) {
         }
     }
 }
-
-// A temporary copy of the game's content folder that a case may spoil.
-class ContentCopy {
-public:
-    ContentCopy() { fs::copy(DERBY_DATA_DIR, dir_, fs::copy_options::recursive); }
-    std::string dir() const { return dir_.string(); }
-    std::string path(const std::string& file) const { return (dir_ / file).string(); }
-    void edit(const std::string& file, const std::function<void(nlohmann::json&)>& change) const {
-        nlohmann::json j = JsonReader::parseFile(path(file));
-        change(j);
-        std::ofstream(path(file)) << j.dump();
-    }
-
-private:
-    support::TempDir tmp_;
-    fs::path dir_ = tmp_.path / "content";
-};
 
 TEST(RaceContentTest, BadFinishLinesAreRefusedByFileAndField) {
     using J = nlohmann::json;
