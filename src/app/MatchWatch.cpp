@@ -26,6 +26,25 @@ float speedOf(GameObject& car) {
     return 0;
 }
 
+// One more frame of a condition timed in stretches: the present stretch grows while it holds,
+// and the longest one so far is kept with when it began.
+void stretch(bool holds, double now, double dt, bool& on, double& run, double& from, double& longest, double& longestFrom) {
+    if (!holds) {
+        on = false;
+        return;
+    }
+    if (!on) {
+        on = true;
+        run = 0;
+        from = now - dt;
+    }
+    run += dt;
+    if (run > longest) {
+        longest = run;
+        longestFrom = from;
+    }
+}
+
 } // namespace
 
 void MatchWatch::gather(Runtime& rt, const char* tag, Vehicle::Side side, double now) {
@@ -82,34 +101,9 @@ void MatchWatch::sample(Runtime& rt, double now, bool counting) {
         // The player's car has an AI only on the autopilot.
         if (!v.aiOffAt && v.side != Vehicle::Side::Player && (!ai || !ai->enabled())) v.aiOffAt = now;
         const GameObject* target = ai ? ai->CarDestination.get() : nullptr;
-        if (v.side != Vehicle::Side::Player && target && target->getComponent<HealthScript>() && !alive(*target)) {
-            if (!v.chasing) {
-                v.chasing = true;
-                v.chaseRun = 0;
-                v.chaseRunFrom = now - dt;
-            }
-            v.chaseRun += dt;
-            if (v.chaseRun > v.longestWreckChase) {
-                v.longestWreckChase = v.chaseRun;
-                v.longestWreckChaseFrom = v.chaseRunFrom;
-            }
-        } else {
-            v.chasing = false;
-        }
+        const bool chasingWreck = v.side != Vehicle::Side::Player && target && target->getComponent<HealthScript>() && !alive(*target);
+        stretch(chasingWreck, now, dt, v.chasing, v.chaseRun, v.chaseRunFrom, v.longestWreckChase, v.longestWreckChaseFrom);
         // NaN speed is not standing still; it is reported on its own.
-        if (speedOf(*car) < kIdleSpeed) {
-            if (!v.idling) {
-                v.idling = true;
-                v.idleRun = 0;
-                v.idleRunFrom = now - dt;
-            }
-            v.idleRun += dt;
-            if (v.idleRun > v.longestIdle) {
-                v.longestIdle = v.idleRun;
-                v.longestIdleFrom = v.idleRunFrom;
-            }
-        } else {
-            v.idling = false;
-        }
+        stretch(speedOf(*car) < kIdleSpeed, now, dt, v.idling, v.idleRun, v.idleRunFrom, v.longestIdle, v.longestIdleFrom);
     }
 }
