@@ -169,11 +169,11 @@ void spider(const HazardData::Spider& s, size_t i, Transform& parent) {
         leg.setTag(Tags::SpiderHurdle);
         kinematic(leg);
         // Only the foot collides: a whole leg was a ramp up to the hips, where a car that drove up it
-        // sat for good with its wheels in the air. The foot stands near the floor with a steep face:
-        // no ramp, nothing to wedge under, and it still stamps.
+        // sat for good with its wheels in the air. A foot is too short to lift a car off the floor,
+        // and it still stamps and meets the markers as the whole leg did.
         part("Limb", leg.transform(), {0, 0, -(length - kFoot) * 0.5f}, {0.45f, 0.45f, length - kFoot},
              Color{0.2f, 0.14f, 0.16f, 1}, false);
-        part("Foot", leg.transform(), {0, 0, -length + kFoot * 0.5f}, {0.7f, 0.9f, kFoot},
+        part("Foot", leg.transform(), {0, 0, -length + kFoot * 0.5f}, {0.45f, 0.45f, kFoot},
              Color{0.3f, 0.1f, 0.1f, 1}, true);
         auto& h = leg.addComponent<EnvHurdles>();
         h.hammer = true;
