@@ -487,6 +487,52 @@ TEST(AICarStuckTest, FenceContactReversesAtOnce) {
     EXPECT_LT(r.resetTime[static_cast<size_t>(rev)], 1.2f);
 }
 
+// After a ram the car backs off; with a wall right behind it stands still while reversing, so
+// its stuck time passes 1.2 s. The stuck check's reverse is a change it makes once, not a hold:
+// 1.5 s after the ram contact ends the car charges again instead of pressing into the wall
+// until the 6 s give-up (a car rammed against a wall stood still for 12 s in a soak run).
+TEST(AICarStuckTest, BackedIntoAWallAfterARamChargesAgainOnceTheContactHasEnded) {
+    World w;
+    w.arena();
+    w.bakeNavMesh();
+    w.box("WallBehind", {0, 1.5f, -kHalfLength - 0.5f - 0.01f}, {8, 3, 1});
+    w.box("Target", {0, 1.5f, kHalfLength + 0.8f + 0.5f}, {8, 3, 1}, 0, "Player");
+    AIWaypointsContainer& route = w.route({{0, 0, 45}});
+    CarSetup s;
+    s.position = {0, 0.95f, 0};
+    s.setupAI = [&](AICarController& ai) {
+        ai.follow = Follow::FollowWayPoints;
+        ai.nextWaypointPassRadius = 5;
+        ai.waypointsContainer = &route;
+    };
+    Car c = w.car(s);
+    double endedAt = -1;
+    w.probe(c.root).onContact = [&](const Collision& col, bool enter) {
+        if (!enter && endedAt < 0 && col.gameObject().name() == "Target") endedAt = w.now();
+    };
+    StuckRun r;
+    AICarTestProbe& after = w.probe();
+    after.onFixed = [&] {
+        r.t.push_back(w.now());
+        r.direction.push_back(c.car->direction);
+        r.speed.push_back(c.car->speed);
+        r.resetTime.push_back(c.ai->resetTime);
+    };
+    w.seconds(5.0);
+    after.onFixed = nullptr;
+    ASSERT_GT(endedAt, 0) << "the ram contact never ended";
+    const int rev = firstIndex(r, -1);
+    ASSERT_GE(rev, 0) << "the ram did not reverse";
+    const int fwd = firstIndex(r, 1, static_cast<size_t>(rev));
+    ASSERT_GE(fwd, 1) << "still reversing after 5 s";
+    const auto at = static_cast<size_t>(fwd);
+    ASSERT_GE(r.resetTime[at - 1], 1.2f) << "the stuck time never reached the reverse: no case";
+    EXPECT_NEAR(r.t[at] - endedAt, 1.5, 2.01 * kStep) << "forward again 1.5 s after the contact";
+    EXPECT_LT(r.resetTime[at - 1], 5.0f) << "not the 6 s give-up";
+    std::printf("[ stuck ] rammed, backed into the wall, forward again %.2f s after the contact (stuck %.2f s)\n",
+                r.t[at] - endedAt, r.resetTime[at - 1]);
+}
+
 // Pinned with its tail on a fence (pushed there, or backed into it), the car drives away
 // from it: a contact behind is no ram, and backing off would only press it into the fence.
 TEST(AICarStuckTest, FenceContactBehindDoesNotReverse) {

@@ -10,6 +10,9 @@
 #include "content/ArenaBuilder.h"
 #include "content/ContentLibrary.h"
 #include "content/JsonReader.h"
+#include "content/VehicleFactory.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "game/vehicles/AICarController.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
@@ -402,6 +405,49 @@ TEST(HazardNavTest, StandingPartsAreObstaclesAndMovingPartsAreNot) {
         EXPECT_EQ(r.navMesh->raycast(l.from, l.to), l.blocked);
         destroy(*r.root);
         rt.runFrames(1);
+    }
+    Log::setStderrEnabled(true);
+}
+
+// A car driven flat out at the spider from any side may hop over a foot but stays on the floor: the
+// legs were ramps up to the hips, and a car that drove up one sat there for the rest of the
+// match with its wheels in the air.
+TEST(HazardSpiderTest, ACarDrivenAtTheSpiderFromAnySideStaysOnTheFloor) {
+    Log::setStderrEnabled(false);
+    const ContentLibrary& content = ContentLibrary::current();
+    const ArenaData& arena = content.arena(1);
+    ASSERT_FALSE(arena.hazards.spiders.empty());
+    const Vector3 centre = arena.hazards.spiders[0].position;
+    const VehicleData& d = content.vehicles.garage[0];
+    // Towards the centre, aimed at a foot and between feet, from every side.
+    for (float heading : {0.0f, 35.0f, 55.0f, 90.0f, 145.0f, 180.0f, 215.0f, 250.0f, 305.0f}) {
+        SCOPED_TRACE("from heading " + std::to_string(heading));
+        Runtime rt;
+        rt.addSystem<PhysicsWorld>();
+        VehicleController* car = nullptr;
+        GameObject* root = nullptr;
+        rt.build([&] {
+            ArenaBuilder::build(arena, nullptr);
+            const Quaternion facing = Quaternion::euler(0, heading + 180.0f, 0);
+            const Vector3 from = centre - facing * Vector3{0, 0, 22};
+            root = &instantiate(VehicleFactory::prefab(d, VehicleFactory::Driver::AI),
+                                Vector3{from.x, VehicleFactory::rideHeight(d) + 0.05f, from.z}, facing);
+            root->setTag(Tags::Enemy);
+            car = root->getComponent<VehicleController>();
+        });
+        ASSERT_TRUE(car);
+        root->getComponent<AICarController>()->setEnabled(false); // flat out, straight on
+        float highest = 0;
+        for (int i = 0; i < 8 * 50; ++i) {
+            car->direction = 1;
+            car->gasInput = 1;
+            car->brakeInput = 0;
+            car->steerInput = 0;
+            rt.runFrames(1);
+            highest = std::max(highest, root->transform().position().y);
+        }
+        EXPECT_LT(highest, 3.0f) << "drove up a leg towards the hips";
+        EXPECT_LT(root->transform().position().y, 1.5f) << "left up on the spider";
     }
     Log::setStderrEnabled(true);
 }

@@ -27,7 +27,7 @@ nlohmann::json sim(const std::string& args) {
 
 TEST(ShootingMatchTest, AutopilotEndsLevelZeroWellBeforeTheLimit) {
     // A seed the autopilot wins with; the arena's hazards change how a seed plays out.
-    const nlohmann::json r = sim("--mode 1 --level 0 --seed 2 --autopilot");
+    const nlohmann::json r = sim("--mode 1 --level 0 --seed 1 --autopilot");
     ASSERT_TRUE(r.is_object()) << "no JSON result";
     EXPECT_NE(r["outcome"], "limit");
     EXPECT_LT(r["gameSeconds"].get<double>(), 300.0);

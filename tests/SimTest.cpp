@@ -71,4 +71,30 @@ TEST(SimTest, ReportsTheLevelThatWasPlayedNotTheRawSavedKey) {
     EXPECT_LT(r["level"].get<int>(), static_cast<int>(levels)) << r.dump();
 }
 
+// Derby level 15's first wave has a patroller, the faster car, that laps the arena and never
+// rams. The autopilot used to lap the same route behind it and never catch it: once the
+// rammers were gone the match ran to the limit.
+TEST(SimTest, AutopilotHuntsAPatrollerDownAndTheMatchEnds) {
+    support::TempDir tmp;
+    const std::string dir = tmp.file("data");
+    for (int seed : {1, 2, 3}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        nlohmann::json r = sim("--mode 0 --level 15 --autopilot --limit 600 --seed " + std::to_string(seed), dir);
+        EXPECT_NE(r["endedBy"], "limit") << r.dump();
+        double playerGone = 1e9, rammersGone = 0;
+        const nlohmann::json* patroller = nullptr;
+        for (const auto& v : r["vehicles"]) {
+            if (v["side"] == "player" && v.contains("destroyedAt")) playerGone = v["destroyedAt"].get<double>();
+            if (v["name"] == "Opponent3") patroller = &v;
+            else if (v["side"] == "opponent" && v["from"].get<double>() < 1)
+                rammersGone = std::max(rammersGone, v.value("destroyedAt", 1e9));
+        }
+        ASSERT_TRUE(patroller) << r.dump();
+        if (playerGone > rammersGone) {
+            EXPECT_TRUE(patroller->contains("destroyedAt")) << r.dump();
+        }
+    }
+    fs::remove_all(dir);
+}
+
 } // namespace

@@ -12,6 +12,7 @@
 #include "content/RaceBuilder.h"
 #include "content/VehicleFactory.h"
 #include "engine/physics/LayerMask.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
@@ -83,6 +84,52 @@ void retarget(Runtime& rt, GameObject& car) {
     ai->CarDestination = live[pick].second;
 }
 
+// A patroller laps its route on its own and never comes to the player.
+const AICarController* patroller(const GameObject& target) {
+    const auto* ai = target.getComponent<AICarController>();
+    if (!ai || !ai->enabled() || ai->follow != AICarController::FollowType::FollowWayPoints) return nullptr;
+    const AIWaypointsContainer* route = ai->waypointsContainer.get();
+    return route && !route->waypoints.empty() ? ai : nullptr;
+}
+
+// Where to meet the target: a patroller that is the faster car is never caught from behind (a
+// chaser heading for where it is only circles inside its loop), so the point is taken ahead
+// on its route, the first one the autopilot can reach as soon as the patroller does.
+Vector3 interceptPoint(const GameObject& target, const Vector3& from) {
+    constexpr float kOwnSpeed = 12;  // m/s, the autopilot's cruising speed
+    constexpr float kMaxLead = 8;    // s
+    constexpr float kLeadStep = 0.25f;
+    const Vector3 at = target.transform().position();
+    const AICarController* ai = patroller(target);
+    const auto* body = target.getComponent<Rigidbody>();
+    if (!ai || !body) return at;
+    const auto& points = ai->waypointsContainer->waypoints;
+    const float speed = std::max(body->velocity().magnitude(), 5.0f);
+    // Walk its route from where it is: to its present waypoint, then on.
+    Vector3 p = at;
+    size_t next = static_cast<size_t>(std::clamp(ai->currentWaypoint, 0, static_cast<int>(points.size()) - 1));
+    float leftOnLeg = 0;
+    for (float t = kLeadStep; t <= kMaxLead; t += kLeadStep) {
+        float travel = speed * kLeadStep;
+        for (size_t guard = 0; travel > 0 && guard < points.size() + 1; ++guard) {
+            const GameObject* w = points[next].get();
+            if (!w) return at;
+            const Vector3 goal{w->transform().position().x, at.y, w->transform().position().z};
+            leftOnLeg = Vector3::distance(p, goal);
+            if (leftOnLeg > travel) {
+                p = p + (goal - p) * (travel / leftOnLeg);
+                travel = 0;
+            } else {
+                p = goal;
+                travel -= leftOnLeg;
+                next = (next + 1) % points.size();
+            }
+        }
+        if (Vector3::distance(from, p) <= kOwnSpeed * t) return p;
+    }
+    return p;
+}
+
 // Beyond ramming distance the AI laps the arena's route; the autopilot's route is one point
 // kept on its target, so it hunts the target down as a player would.
 void huntTarget(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
@@ -97,8 +144,18 @@ void huntTarget(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
             routePoint = &point;
         });
     }
-    routePoint->transform().setPosition(target->transform().position());
+    routePoint->transform().setPosition(interceptPoint(*target, car.transform().position()));
     ai->waypointsContainer = routePoint->transform().parent()->gameObject().getComponent<AIWaypointsContainer>();
+}
+
+// Derby and VS: the autopilot hunts a patrolling target down and otherwise laps the arena's
+// route as the opponents do.
+void huntPatroller(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint, const Ref<AIWaypointsContainer>& arena) {
+    auto* ai = car.getComponent<AICarController>();
+    GameObject* target = ai ? ai->CarDestination.get() : nullptr;
+    if (!ai) return;
+    if (target && patroller(*target)) huntTarget(rt, car, routePoint);
+    else ai->waypointsContainer = arena;
 }
 
 // In a Flag match the autopilot goes for the nearest of the flag on show and the bundles it
@@ -275,6 +332,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     bool autopiloted = false;
     bool fireHeld = false;
     Ref<GameObject> routePoint;
+    Ref<AIWaypointsContainer> arenaRoute; // the autopilot's route while it waits for rammers
     Ref<GameObject> playerCar;
     // A seeded reaction time before the autopilot takes the wheel.
     const double engageAt = Time::time() + Random::range(0.0f, 2.5f);
@@ -298,6 +356,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         watch.sample(rt, Time::time() - startedAt, hud != nullptr);
         if (o.autopilot && !autopiloted && hud && hud->Player && Time::time() >= engageAt) {
             engageAutopilot(rt, *hud->Player);
+            if (auto* ai = hud->Player->getComponent<AICarController>()) arenaRoute = ai->waypointsContainer;
             autopiloted = true;
             playerCar = hud->Player.get();
         }
@@ -310,6 +369,9 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
             if (Prefs::getInt(PrefStrings::ModeSelection) == 1) {
                 if (!race) huntTarget(rt, *hud->Player, routePoint);
                 holdFire(rt, *hud, fireHeld);
+            } else if (Prefs::getInt(PrefStrings::ModeSelection) != 2 && !race) {
+                // Rammers come to the player round the arena's route; a patroller has to be hunted.
+                huntPatroller(rt, *hud->Player, routePoint, arenaRoute);
             }
         }
         if (autopiloted && hud) usePowerUps(*hud, lastRocketAt);

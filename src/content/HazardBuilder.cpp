@@ -153,6 +153,7 @@ void spider(const HazardData::Spider& s, size_t i, Transform& parent) {
     const float length = std::sqrt(reach * reach + (hipY - restFootY) * (hipY - restFootY));
     const float rest = std::atan2(hipY - restFootY, reach) * Mathf::Rad2Deg; // below the horizontal
     const float lift = 32.0f;
+    const float kFoot = 1.2f; // length of the foot along the leg
     Ref<EnvHurdles>* slots[8] = {&spider.spiderLeg1, &spider.spiderLeg2, &spider.spiderLeg3, &spider.spiderLeg4,
                                  &spider.spiderLeg5, &spider.spiderLeg6, &spider.spiderLeg7, &spider.spiderLeg8};
     // Legs 1, 3, 6 and 8 are set 1: two on each side, crossed, as a spider walks.
@@ -167,8 +168,13 @@ void spider(const HazardData::Spider& s, size_t i, Transform& parent) {
                                facing * Quaternion::angleAxis(-rest, Vector3::right()));
         leg.setTag(Tags::SpiderHurdle);
         kinematic(leg);
-        part("Limb", leg.transform(), {0, 0, -length * 0.5f}, {0.45f, 0.45f, length}, Color{0.2f, 0.14f, 0.16f, 1},
-             true);
+        // Only the foot collides: a whole leg was a ramp up to the hips, where a car that drove up it
+        // sat for good with its wheels in the air. A foot is too short to lift a car off the floor,
+        // and it still stamps and meets the markers as the whole leg did.
+        part("Limb", leg.transform(), {0, 0, -(length - kFoot) * 0.5f}, {0.45f, 0.45f, length - kFoot},
+             Color{0.2f, 0.14f, 0.16f, 1}, false);
+        part("Foot", leg.transform(), {0, 0, -length + kFoot * 0.5f}, {0.45f, 0.45f, kFoot},
+             Color{0.3f, 0.1f, 0.1f, 1}, true);
         auto& h = leg.addComponent<EnvHurdles>();
         h.hammer = true;
         h.spiderLeg = true;

@@ -326,8 +326,12 @@ void AICarController::checkStuck() {
     const float speed = car.speed;
     const Vector3 localVelocity =
         rigid ? transform().inverseTransformDirection(rigid->velocity()) : Vector3{};
+    const float before = resetTime;
     if (speed <= kStuckSpeed && localVelocity.z < kStuckForwardSpeed) resetTime += engine::Time::deltaTime();
-    if (resetTime >= kReverseWhenStuck) car.direction = -1;
+    // Reversing is what the stuck time reaching 1.2 s starts, not a hold: re-set every step it
+    // would cancel the forward that follows a ram and press a car that backed into a wall
+    // there until the 6 s give-up.
+    if (before < kReverseWhenStuck && resetTime >= kReverseWhenStuck) car.direction = -1;
     if (resetTime >= kGiveUpReverse || speed >= kEndReverseSpeed) {
         car.direction = 1;
         resetTime = 0;
