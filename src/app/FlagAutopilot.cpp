@@ -34,7 +34,8 @@ constexpr float kKillReach = 5;         // m: a target nearer a kill volume is l
 constexpr float kReverseWhenStuck = 1.2f; // s: the AI's own stuck reverse, left alone
 constexpr double kOpenHold = 1.5;       // s an open-ground point is kept
 constexpr float kBoostHeld = 2, kBoostIdle = 1;
-constexpr float kWallRoom = 9;          // m of open ground wanted round a place to wait
+constexpr float kWallRoom = 9;
+constexpr float kShieldLead = 0.8f;     // s before a ram that the shield goes up          // m of open ground wanted round a place to wait
 constexpr float kStuckKmh = 5;          // below this with the throttle on, the car is held
 constexpr double kStuckSeconds = 0.35;
 constexpr float kTurnReach = 10;        // m out to the side of a point that asks for a full turn
@@ -276,7 +277,7 @@ void FlagAutopilot::powerUps(GamePlayHud& hud, GameObject& car) {
             const float d = to.magnitude();
             const float closing = d > 1e-3f ? Vector3::dot(flat(o.velocity - v), to * (-1 / d)) : 0;
             // Standing, a ram costs five times the rammer's speed: worth a shield at any health.
-            hit |= v.magnitude() < 2.5f && d < 10 && closing > 3;
+            hit |= v.magnitude() < 2.5f && closing > 3 && (d < 10 || d / closing < kShieldLead);
             hit |= d < 8 && closing > 5 && health < 0.9f;
             hit |= d < kChaseDistance && health < 0.35f;
         }
