@@ -350,8 +350,10 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
             longest = {{"name", v.name}, {"seconds", secs(v.longestIdle)}, {"from", secs(v.longestIdleFrom)}};
     }
     out["vehicles"] = vehicles;
-    if (flags >= 0 && Prefs::getInt(PrefStrings::ModeSelection) == 2) out["flags"] = flags;
-    else if (playerFlags) out["flags"] = *playerFlags;
+    // The results table's count is what the time-up paid by; a flag driven through in the
+    // frames before the end was seen would count in the car's own tally only.
+    if (playerFlags) out["flags"] = *playerFlags;
+    else if (flags >= 0 && flagMatch) out["flags"] = flags;
     out["longestIdle"] = longest;
     out["nan"] = watch.nan() ? nlohmann::json{{"object", watch.nan()->object}, {"at", secs(watch.nan()->at)}}
                              : nlohmann::json(nullptr);
