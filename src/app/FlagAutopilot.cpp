@@ -34,8 +34,8 @@ constexpr float kKillReach = 5;         // m: a target nearer a kill volume is l
 constexpr float kReverseWhenStuck = 1.2f; // s: the AI's own stuck reverse, left alone
 constexpr double kOpenHold = 1.5;       // s an open-ground point is kept
 constexpr float kBoostHeld = 2, kBoostIdle = 1;
-constexpr float kWallRoom = 9;
-constexpr float kShieldLead = 0.8f;     // s before a ram that the shield goes up          // m of open ground wanted round a place to wait
+constexpr float kWallRoom = 9;          // m of open ground wanted round a place to wait
+constexpr float kShieldLead = 0.8f;     // s before a ram that the shield goes up
 constexpr float kStuckKmh = 5;          // below this with the throttle on, the car is held
 constexpr double kStuckSeconds = 0.35;
 constexpr float kTurnReach = 10;        // m out to the side of a point that asks for a full turn
@@ -62,7 +62,7 @@ bool alive(GameObject& e) {
 
 } // namespace
 
-void FlagAutopilot::look(Runtime& rt, GameObject& car) {
+void FlagAutopilot::look(Runtime& rt) {
     opponents_.clear();
     for (GameObject* e : rt.findAllWithTag(Tags::Enemy)) {
         if (!alive(*e)) continue;
@@ -97,7 +97,6 @@ void FlagAutopilot::look(Runtime& rt, GameObject& car) {
             if (GameObject* g = f.get()) points.push_back(g->transform().position());
     for (const Vector3& p : points)
         if (!nearHazard(p, 2) && killEdge(p) > 8) openPoints_.push_back(p);
-    (void)car;
 }
 
 float FlagAutopilot::killEdge(const Vector3& p) const {
@@ -297,7 +296,7 @@ void FlagAutopilot::powerUps(GamePlayHud& hud, GameObject& car) {
 }
 
 void FlagAutopilot::step(Runtime& rt, GamePlayHud& hud, GameObject& car) {
-    look(rt, car);
+    look(rt);
     const Vector3 me = car.transform().position();
     const Vector3 heading = car.transform().forward();
     const auto* rb = car.getComponent<Rigidbody>();

@@ -37,7 +37,7 @@ private:
         engine::Quaternion yaw = engine::Quaternion::identity(); // and its turn
     };
 
-    void look(engine::Runtime& rt, engine::GameObject& car);
+    void look(engine::Runtime& rt);
     bool hazardFree(const engine::Vector3& from, const engine::Vector3& to) const;
     // On the ground, from p to the nearest kill volume's area (0 inside).
     float killEdge(const engine::Vector3& p) const;
