@@ -131,6 +131,27 @@ TEST_F(HazardRulesTest, KillVolumeTakesVehiclePartsOnlyAndStopsOnceTheCarIsDestr
     EXPECT_FLOAT_EQ(mate.health.currentHealth, 100);
 }
 
+// The car's own sensor volumes (the push field reaches about three metres ahead of its nose)
+// meeting the kill volume are not the car driving in: only a solid part is.
+TEST_F(HazardRulesTest, KillVolumeIgnoresTheCarsTriggerVolumes) {
+    support::PhysicsScene s;
+    auto& pit = support::box("Pit", {}).addComponent<DownCollider>();
+    for (const char* tag : {Tags::Player, Tags::Enemy}) {
+        SCOPED_TRACE(tag);
+        Car car = Car::make(tag);
+        GameObject& field = support::box("PushField", {0, 0, 3}, {2, 1, 3}, &car.root.transform());
+        auto& sensor = *field.getComponent<BoxCollider>();
+        sensor.setTrigger(true);
+        pit.onTriggerEnter(sensor);
+        pit.onTriggerStay(sensor);
+        EXPECT_FLOAT_EQ(car.health.currentHealth, 100);
+        EXPECT_FALSE(car.health.wreck);
+        pit.onTriggerEnter(car.part);
+        EXPECT_LT(car.health.currentHealth, 1) << "its body coming in still counts";
+    }
+    EXPECT_EQ(pit.hits, 2);
+}
+
 TEST_F(HazardRulesTest, HealthPickupHealsOnlyAHurtLivePlayer) {
     support::PhysicsScene s;
     struct Case {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Application.h"
+#include "app/FlagAutopilot.h"
 #include "app/MatchWatch.h"
 #include "content/RaceBuilder.h"
 #include "content/VehicleFactory.h"
@@ -16,7 +17,6 @@
 #include "engine/vehicle/VehicleController.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
-#include "game/match/FlagDroper.h"
 #include "game/match/FlagModeScript.h"
 #include "game/match/GamePlayHud.h"
 #include "game/match/RaceLevelEnd.h"
@@ -158,47 +158,6 @@ void huntPatroller(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint, co
     else ai->waypointsContainer = arena;
 }
 
-// In a Flag match the autopilot goes for the nearest of the flag on show and the bundles it
-// may take, and turns away from an opponent close by when no flag is nearer; between flags
-// it keeps its last heading.
-void chaseFlags(Runtime& rt, GameObject& car, Ref<GameObject>& routePoint) {
-    auto* ai = car.getComponent<AICarController>();
-    if (!ai) return;
-    GameObject* best = nullptr;
-    float nearest = 0;
-    auto consider = [&](GameObject& o) {
-        const float d = Vector3::distance(o.transform().position(), car.transform().position());
-        if (!best || d < nearest) best = &o, nearest = d;
-    };
-    for (GameObject* f : rt.findAllWithTag(Tags::Flag)) consider(*f);
-    for (FlagDroper* b : rt.findObjectsOfType<FlagDroper>())
-        if (b->start) consider(b->gameObject());
-    if (best) ai->CarDestination = best;
-    // An opponent close by and no flag within reach: turn away rather than trade hits.
-    constexpr float kEvade = 25, kAway = 25, kInner = 35;
-    const Vector3 at = car.transform().position();
-    GameObject* threat = nullptr;
-    float threatAt = kEvade;
-    for (GameObject* e : rt.findAllWithTag(Tags::Enemy)) {
-        const auto* h = e->getComponent<HealthScript>();
-        const float d = Vector3::distance(e->transform().position(), at);
-        if (h && h->enabled() && d < threatAt) threat = e, threatAt = d;
-    }
-    if (threat && (!best || nearest > kEvade)) {
-        Vector3 away = at - threat->transform().position();
-        away.y = 0;
-        if (away.magnitude() > 1e-3f) away = away * (1 / away.magnitude());
-        const Vector3 to = at + away * kAway;
-        if (!routePoint) huntTarget(rt, car, routePoint); // makes the route point
-        if (routePoint) {
-            routePoint->transform().setPosition(
-                {std::clamp(to.x, -kInner, kInner), at.y, std::clamp(to.z, -kInner, kInner)});
-            ai->CarDestination = routePoint.get();
-        }
-    }
-    huntTarget(rt, car, routePoint);
-}
-
 // The autopilot's trigger finger: fire held while a live opponent is inside the player's gun's
 // range and cone, let go otherwise, through the HUD as the fire control does.
 void holdFire(Runtime& rt, GamePlayHud& hud, bool& held) {
@@ -337,6 +296,8 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     // A seeded reaction time before the autopilot takes the wheel.
     const double engageAt = Time::time() + Random::range(0.0f, 2.5f);
     double lastRocketAt = -1e9;
+    FlagAutopilot flagPlay;
+    const bool flagMatch = Prefs::getInt(PrefStrings::ModeSelection) == 2;
 
     r.outcome = "limit";
     std::string endedBy = "limit";
@@ -364,7 +325,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         if (autopiloted && hud && hud->Player) {
             // A racer keeps to the way to the line; it still shoots what comes into its sights.
             const bool race = racing(*hud->Player);
-            if (Prefs::getInt(PrefStrings::ModeSelection) == 2) chaseFlags(rt, *hud->Player, routePoint);
+            if (flagMatch) flagPlay.step(rt, *hud, *hud->Player);
             else if (!race) retarget(rt, *hud->Player);
             if (Prefs::getInt(PrefStrings::ModeSelection) == 1) {
                 if (!race) huntTarget(rt, *hud->Player, routePoint);
@@ -374,7 +335,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
                 huntPatroller(rt, *hud->Player, routePoint, arenaRoute);
             }
         }
-        if (autopiloted && hud) usePowerUps(*hud, lastRocketAt);
+        if (autopiloted && hud && !flagMatch) usePowerUps(*hud, lastRocketAt);
         if (endedAt < 0 && hud && hud->matchEnded) {
             r.outcome = hud->matchFailed ? "lost" : "won";
             const bool timeUp = hud->state.modeType == ModeType::Flag && hud->state.timeIsUp();
@@ -451,8 +412,10 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
             longest = {{"name", v.name}, {"seconds", secs(v.longestIdle)}, {"from", secs(v.longestIdleFrom)}};
     }
     out["vehicles"] = vehicles;
-    if (flags >= 0 && Prefs::getInt(PrefStrings::ModeSelection) == 2) out["flags"] = flags;
-    else if (playerFlags) out["flags"] = *playerFlags;
+    // The results table's count is what the time-up paid by; a flag driven through in the
+    // frames before the end was seen would count in the car's own tally only.
+    if (playerFlags) out["flags"] = *playerFlags;
+    else if (flags >= 0 && flagMatch) out["flags"] = flags;
     out["longestIdle"] = longest;
     out["nan"] = watch.nan() ? nlohmann::json{{"object", watch.nan()->object}, {"at", secs(watch.nan()->at)}}
                              : nlohmann::json(nullptr);

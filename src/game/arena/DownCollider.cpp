@@ -13,6 +13,9 @@ DownCollider::DownCollider() {
 void DownCollider::start() { Gp = MatchEvents::findHud(); }
 
 void DownCollider::strike(engine::Collider& other, bool staying) {
+    // A sensor volume of the car (its push field reaches metres ahead of the nose) is not the
+    // car: only a solid part coming in is the car driving in.
+    if (other.isTrigger()) return;
     // The vehicle is the parent of its collider; a collider on a root is no vehicle part.
     engine::Transform* parent = other.transform().parent();
     if (!parent) return;
