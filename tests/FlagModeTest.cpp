@@ -256,6 +256,13 @@ TEST_F(FlagMatchTest, TheTimeOverRanksByFlagsAndPaysTenCoinsAFlag) {
     EXPECT_EQ(hud->state.FlagModeScore, 30);
     EXPECT_EQ(Prefs::getInt("Coins"), 37);
     EXPECT_EQ(rt->find("Canvas/CompleteFlagPanel/Results/Row2/NameText", true)->getComponent<Text>()->text, "You");
+    // A flag or bundle reached after the time is up counts for nobody: the table and the
+    // coins are already out.
+    playerFlags().FlagAdd(1);
+    flagsOf(opponent(0)).FlagAdd(4);
+    EXPECT_EQ(playerFlags().flagCount, 3);
+    EXPECT_EQ(loader->flagNPCCharacters[0].flagCount, 3);
+    EXPECT_EQ(Prefs::getInt("Coins"), 37);
 }
 
 // Flags through physics: a vehicle is judged by its body, once per flag.

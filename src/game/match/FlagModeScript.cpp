@@ -36,6 +36,9 @@ FlagNPCStruct* FlagModeScript::record() const {
 }
 
 void FlagModeScript::FlagAdd(int flagNum) {
+    // The results and the pay-out are fixed when the time is up: a flag driven through after
+    // that would show in the count and pay nothing.
+    if (const GamePlayHud* hud = ComponentCalls::find<GamePlayHud>(); hud && hud->matchEnded) return;
     const long long sum = static_cast<long long>(flagCount) + flagNum;
     flagCount = sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(sum);
     if (gameObject().compareTag(Tags::Player)) {
