@@ -202,7 +202,7 @@ std::vector<Animator::DueEvent> Animator::dueEvents(const AnimatorState& st, dou
     double length = st.clip->length();
     int64_t firstPass = 0, lastPass = 0;
     if (st.loop) {
-        // The pass before lo's may still hold its end event at lo's pass start.
+        // One pass early: lo / length may round up to the next pass while lo is still short of it.
         firstPass = std::max<int64_t>(0, static_cast<int64_t>(std::floor(lo / length)) - 1);
         lastPass = static_cast<int64_t>(std::floor(hi / length));
         firstPass = std::max(firstPass, lastPass - kMaxPassesPerStep);
