@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "content/AnimationData.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 #include "support/OperationRecorder.h"
 
 using namespace engine;
@@ -233,6 +236,17 @@ TEST_F(AnimScene, EventsFireOncePerPassWhateverTheStep) {
     }
 }
 
+TEST_F(AnimScene, AStallOnAShortLoopFiresOnlyTheLastHundredPasses) {
+    auto clip = std::make_shared<AnimationClip>("tick", 0.0625f, true);
+    clip->event(0, "Show");
+    anim.addState("s", clip);
+    anim.play("s");
+    anim.step(20); // 320 passes
+    EXPECT_EQ(banner.count("Show"), 100);
+    anim.step(0.0625f);
+    EXPECT_EQ(banner.count("Show"), 101) << "and one a pass after it";
+}
+
 TEST_F(AnimScene, EventsOnTheBoundaryFireInTheFrameThatReachesIt) {
     auto clip = std::make_shared<AnimationClip>("c", 1.0f);
     clip->event(0.5f, "Show");
@@ -378,6 +392,31 @@ TEST(AnimationDataTest, RefusesBadFilesNamingTheField) {
         }
     }
     EXPECT_THROW(AnimationData::load("/nonexistent/anim.json"), JsonReader::Error);
+}
+
+TEST(AnimationDataTest, AFolderGivesClipsByNameAndRefusesANameTwice) {
+    support::TempDir dir;
+    EXPECT_TRUE(AnimationData::loadFolder(dir.dir() + "/animations").empty()) << "no folder, no clips";
+    std::filesystem::create_directories(dir.dir() + "/animations");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir.dir() + "/animations/" + name) << text;
+    };
+    write("a.json", R"({"clips": [{"name": "enter", "length": 1}, {"name": "leave", "length": 1}]})");
+    write("notes.txt", "not a clip");
+    auto lib = AnimationData::loadFolder(dir.dir() + "/animations");
+    ASSERT_EQ(lib.size(), 2u);
+    EXPECT_EQ(lib.at("leave")->name(), "leave");
+
+    write("b.json", R"({"clips": [{"name": "pulse", "length": 1}, {"name": "enter", "length": 2}]})");
+    try {
+        AnimationData::loadFolder(dir.dir() + "/animations");
+        ADD_FAILURE() << "a clip name used in two files";
+    } catch (const JsonReader::Error& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find("b.json: field \"clips[1].name\""), std::string::npos) << msg;
+    }
+    write("b.json", "{ not json");
+    EXPECT_THROW(AnimationData::loadFolder(dir.dir() + "/animations"), JsonReader::Error);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "content/AnimationData.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <utility>
 
@@ -110,3 +112,23 @@ AnimationData::Clips AnimationData::parse(const std::string& file, const nlohman
 }
 
 AnimationData::Clips AnimationData::load(const std::string& file) { return parse(file, JsonReader::parseFile(file)); }
+
+AnimationData::Library AnimationData::loadFolder(const std::string& dir) {
+    namespace fs = std::filesystem;
+    Library library;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return library;
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".json" && entry.is_regular_file(ec)) files.push_back(entry.path().string());
+    if (ec) throw JsonReader::Error(dir + ": cannot be listed (" + ec.message() + ")");
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        nlohmann::json root = JsonReader::parseFile(file);
+        Clips clips = parse(file, root);
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (!library.emplace(clips[i]->name(), clips[i]).second)
+                JsonReader(file, root).list("clips", 1, kMaxClips).at(i).fail("name", "a clip name no other file uses");
+    }
+    return library;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,4 +18,8 @@ public:
     // Throws JsonReader::Error naming the file and the field.
     static Clips load(const std::string& file);
     static Clips parse(const std::string& file, const nlohmann::json& root);
+    // Every *.json in the folder, in name order, by clip name; a name used twice is refused.
+    // A folder that does not exist holds no clips.
+    using Library = std::map<std::string, std::shared_ptr<const engine::AnimationClip>>;
+    static Library loadFolder(const std::string& dir);
 };

@@ -205,7 +205,7 @@ std::vector<Animator::DueEvent> Animator::dueEvents(const AnimatorState& st, dou
         // One pass early: lo / length may round up to the next pass while lo is still short of it.
         firstPass = std::max<int64_t>(0, static_cast<int64_t>(std::floor(lo / length)) - 1);
         lastPass = static_cast<int64_t>(std::floor(hi / length));
-        firstPass = std::max(firstPass, lastPass - kMaxPassesPerStep);
+        firstPass = std::max(firstPass, lastPass - kMaxPassesPerStep + 1);
     } else {
         hi = std::min(hi, length);
     }
