@@ -3,6 +3,10 @@
 #include "content/ContentDir.h"
 #include "content/ContentLibrary.h"
 #include "content/GameSettings.h"
+#include "engine/platform/LinkOpener.h"
+#include "engine/platform/RecordingLinkBackend.h"
+#include "engine/platform/StorePages.h"
+#include "engine/platform/SystemLinkBackend.h"
 #include "content/SceneCatalog.h"
 #include "engine/core/Log.h"
 #include "engine/audio/AudioSystem.h"
@@ -62,6 +66,10 @@ bool Application::init(const AppOptions& options, std::string* error) {
     Constant::reset();
     BackStack::Clear();
     Constant::Package_Name = settings.packageName;
+    StorePages::configure(settings.storeLinkFormat, settings.moreGamesUrl);
+    LinkOpener::clearHistory();
+    if (options.openLinks) LinkOpener::use(std::make_unique<SystemLinkBackend>());
+    else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
 
     Random::seed(options.seed);
     runtime_ = std::make_unique<Runtime>();

@@ -13,6 +13,7 @@ struct AppOptions {
     float frameDelta = 1.0f / 60.0f;
     bool logToStderr = true;
     bool deviceAudio = false; // an SDL audio device instead of the silent recorder
+    bool openLinks = false;   // links go to the desktop's opener instead of being recorded
 };
 
 // One running game: content, data folder, log file, saved keys, settings, runtime and scenes.

@@ -1,5 +1,6 @@
 #include "app/ScriptRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "app/Application.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/platform/LinkOpener.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
@@ -38,6 +40,7 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"timescale", {1, 1, "timescale SCALE"}},
         {"expect-scene", {1, 1, "expect-scene SCENE"}},
         {"expect-log", {1, 1, "expect-log \"TEXT\""}},
+        {"expect-link", {1, 1, "expect-link LINK"}},
         {"expect-no-log", {1, 1, "expect-no-log \"TEXT\""}},
         {"expect", {2, 2, "expect OWNER.FIELD VALUE"}},
         {"expect-near", {3, 3, "expect-near OWNER.FIELD NUMBER TOLERANCE"}},
@@ -93,6 +96,7 @@ const char* ScriptRunner::helpText() {
            "  expect-scene SCENE           fail unless SCENE is the running scene\n"
            "  expect-log \"TEXT\"            fail unless a log line so far contains TEXT\n"
            "  expect-no-log \"TEXT\"         fail if a log line so far contains TEXT\n"
+           "  expect-link LINK             fail unless LINK was handed to the link opener (recorded or opened)\n"
            "  expect OWNER.FIELD VALUE     fail unless the field reads VALUE\n"
            "                               (Constant.NAME, a component TYPE.FIELD, one on an object\n"
            "                               PATH:TYPE.FIELD, or PATH:Transform.x|y|z|heading|upright)\n"
@@ -358,6 +362,10 @@ struct ScriptRunner::Impl {
                 if (l.find(a[0]) != std::string::npos) seen = true;
             result["seen"] = seen;
             return c.name == "expect-log" ? seen : !seen;
+        } else if (c.name == "expect-link") {
+            const auto& links = LinkOpener::handedOn();
+            result["links"] = links;
+            return std::find(links.begin(), links.end(), a[0]) != links.end();
         } else if (c.name == "expect") {
             std::string owner, field, value, why;
             splitDotted(a[0], owner, field);

@@ -243,6 +243,7 @@ int main(int argc, char** argv) {
         Application app;
         AppOptions options = cli.options;
         options.deviceAudio = true;
+        options.openLinks = true; // scripts, even in a window, only record links
         if (!app.init(options, &error)) {
             std::cerr << "derby: " << error << "\n";
             return 3;

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/LinkPolicy.h"
+#include "engine/platform/StorePages.h"
+
 namespace {
 
 bool readInto(const std::string& path, bool required, GameSettings& out, std::string* error) {
@@ -30,6 +33,31 @@ bool readInto(const std::string& path, bool required, GameSettings& out, std::st
         }
         out.packageName = j["packageName"].get<std::string>();
     }
+    // Links are checked here so a bad address is named at start-up, not when a player
+    // presses the button.
+    struct LinkField {
+        const char* name;
+        std::string* value;
+        std::string (*refusal)(const std::string&);
+    };
+    const LinkField links[] = {
+        {"storeLinkFormat", &out.storeLinkFormat, [](const std::string& v) { return engine::StorePages::formRefusal(v); }},
+        {"moreGamesUrl", &out.moreGamesUrl, [](const std::string& v) { return engine::LinkPolicy::refusal(v); }},
+    };
+    for (const LinkField& f : links) {
+        if (!j.contains(f.name)) continue;
+        if (!j[f.name].is_string()) {
+            if (error) *error = path + ": field \"" + f.name + "\": expected a string";
+            return false;
+        }
+        const std::string value = j[f.name].get<std::string>();
+        const std::string why = f.refusal(value);
+        if (!why.empty()) {
+            if (error) *error = path + ": field \"" + f.name + "\": not a usable link (" + why + ")";
+            return false;
+        }
+        *f.value = value;
+    }
     return true;
 }
 
@@ -42,6 +70,13 @@ bool GameSettings::load(const std::string& baseFile, const std::string& userFile
     if (s.packageName.empty()) {
         if (error) *error = baseFile + ": field \"packageName\": missing";
         return false;
+    }
+    const std::pair<const char*, const std::string*> required[] = {{"storeLinkFormat", &s.storeLinkFormat}, {"moreGamesUrl", &s.moreGamesUrl}};
+    for (const auto& [field, value] : required) {
+        if (value->empty()) {
+            if (error) *error = baseFile + ": field \"" + field + "\": missing";
+            return false;
+        }
     }
     out = s;
     return true;

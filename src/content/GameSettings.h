@@ -6,6 +6,8 @@
 // data folder.
 struct GameSettings {
     std::string packageName;
+    std::string storeLinkFormat; // the store page's address, "{id}" standing for packageName
+    std::string moreGamesUrl;    // the maker's page of other games
 
     // Returns false with `error` naming the file and field when a file is malformed.
     // A missing user file is fine; a missing base file is an error.

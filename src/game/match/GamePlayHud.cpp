@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/StorePages.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Color.h"
 #include "engine/weapons/WeaponLauncher.h"
@@ -394,9 +395,10 @@ void GamePlayHud::RepawnPlayer() {
 
 void GamePlayHud::RateUs() {
     playSound(0);
-    // The store page opens through the platform layer, which records the request.
+    // The platform layer checks the link and opens it, or records it when headless.
     ++storePageRequests;
     engine::Log::info("Rate us: store page of " + Constant::Package_Name);
+    engine::StorePages::openStorePage(Constant::Package_Name);
     show(rateUs, false);
 }
 
