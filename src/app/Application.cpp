@@ -62,6 +62,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
     Constant::reset();
     BackStack::Clear();
     Constant::Package_Name = settings.packageName;
+    Constant::touchControls = settings.touchControls;
 
     Random::seed(options.seed);
     runtime_ = std::make_unique<Runtime>();

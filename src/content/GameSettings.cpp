@@ -30,6 +30,15 @@ bool readInto(const std::string& path, bool required, GameSettings& out, std::st
         }
         out.packageName = j["packageName"].get<std::string>();
     }
+    if (j.contains("touchControls")) {
+        const nlohmann::json& v = j["touchControls"];
+        const auto show = v.is_string() ? engine::TouchDrivingControls::parseShow(v.get<std::string>()) : std::nullopt;
+        if (!show) {
+            if (error) *error = path + ": field \"touchControls\": expected \"auto\", \"always\" or \"never\", got " + v.dump();
+            return false;
+        }
+        out.touchControls = *show;
+    }
     return true;
 }
 
