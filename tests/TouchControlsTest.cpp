@@ -316,6 +316,8 @@ TEST(TouchControlsScriptTest, TheSettingReachesTheMatchAndABadOneStopsTheStart) 
         EXPECT_EQ(r.code, c.code) << r.out;
         EXPECT_NE(r.out.find(c.needle), std::string::npos) << r.out;
     }
+    DerbyRun help = derby("--help");
+    EXPECT_NE(help.out.find("  touch  "), std::string::npos) << "the script command is documented";
 }
 
 } // namespace
