@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/vehicle/TouchDrivingControls.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/PlayerDriver.h"
 #include "support/TempDir.h"
@@ -138,6 +139,16 @@ TEST_F(TouchControlsTest, ShownFromTheFirstTouchOnOrAsTheSettingsSay) {
         rt->runFrames(1);
         EXPECT_EQ(pedalsShown(), c.nextMatch) << "the next match";
     }
+}
+
+// A first touch after the end of the match does not bring the driving controls back.
+TEST_F(TouchControlsTest, AFirstTouchAfterTheMatchEndedShowsNothing) {
+    build();
+    rt->runFrames(1);
+    rt->findObjectOfType<GamePlayHud>()->DisableRaceUI();
+    Input::setFingerForTests(true);
+    rt->runFrames(2);
+    EXPECT_EQ(pedalsShown(), 0);
 }
 
 // SDL reports a finger twice: as a finger, and as the mouse marked as a touch. Either counts;
