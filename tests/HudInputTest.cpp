@@ -137,7 +137,9 @@ TEST_F(HudInputTest, TheEndOfTheMatchSwitchesOffEveryDrivingControl) {
     for (bool won : {false, true}) {
         SCOPED_TRACE(won ? "won" : "failed");
         fresh();
+        Input::setFingerForTests(true); // the pedals show on a touch screen
         build(2, 2);
+        ASSERT_TRUE(shown("Canvas/GasPedalButton"));
         if (won) hud->ShowLevelCompleteDialog();
         else hud->ShowFailedDialog();
         for (const char* pedal : {"SteerLeftButton", "SteerRightButton", "BrakePedalButton", "GasPedalButton", "BoostButton"})

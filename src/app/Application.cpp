@@ -70,6 +70,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
     LinkOpener::clearHistory();
     if (options.openLinks) LinkOpener::use(std::make_unique<SystemLinkBackend>());
     else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
+    Constant::touchControls = settings.touchControls;
 
     Random::seed(options.seed);
     runtime_ = std::make_unique<Runtime>();

@@ -50,6 +50,7 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"damage", {2, 2, "damage TAG|OBJECT/PATH AMOUNT"}},
         {"screenshot", {1, 1, "screenshot FILE.png"}},
         {"key", {2, 2, "key NAME down|up"}},
+        {"touch", {0, 0, "touch"}},
         {"place", {4, 6, "place TAG|OBJECT/PATH X Y Z [HEADING [ROLL]]"}},
     };
     return s;
@@ -107,6 +108,8 @@ const char* ScriptRunner::helpText() {
            "  damage TAG|PATH AMOUNT       hurt a vehicle through its health component\n"
            "  place TAG|PATH X Y Z [H [R]] put an object (a body at rest) there, heading H, roll R\n"
            "  key NAME down|up             hold or release a key (\"up\", \"w\", \"space\")\n"
+           "  touch                        a finger taps the screen where no button is: the\n"
+           "                               on-screen driving controls appear (touchControls \"auto\")\n"
            "  screenshot FILE.png          save the window's picture (script --window only)\n";
 }
 
@@ -342,6 +345,9 @@ struct ScriptRunner::Impl {
             }
         } else if (c.name == "key") {
             Input::setKeyForTests(a[0], a[1] == "down");
+        } else if (c.name == "touch") {
+            Input::setFingerForTests(true);
+            Input::setFingerForTests(false);
         } else if (c.name == "screenshot") {
             if (!windowShot) {
                 result["error"] = "screenshot needs a window: run derby script --window";

@@ -58,6 +58,15 @@ bool readInto(const std::string& path, bool required, GameSettings& out, std::st
         }
         *f.value = value;
     }
+    if (j.contains("touchControls")) {
+        const nlohmann::json& v = j["touchControls"];
+        const auto show = v.is_string() ? engine::TouchDrivingControls::parseShow(v.get<std::string>()) : std::nullopt;
+        if (!show) {
+            if (error) *error = path + ": field \"touchControls\": expected \"auto\", \"always\" or \"never\", got " + v.dump();
+            return false;
+        }
+        out.touchControls = *show;
+    }
     return true;
 }
 

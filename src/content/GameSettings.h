@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/vehicle/TouchDrivingControls.h"
+
 // Identifiers the game needs (store identifier, later ad units and feed addresses), read
 // from settings.json of the content folder and overridden by the user's settings.json in the
 // data folder.
@@ -8,6 +10,8 @@ struct GameSettings {
     std::string packageName;
     std::string storeLinkFormat; // the store page's address, "{id}" standing for packageName
     std::string moreGamesUrl;    // the maker's page of other games
+    // "touchControls": "auto" (on the first touch), "always" or "never".
+    engine::TouchDrivingControls::Show touchControls = engine::TouchDrivingControls::Show::OnFirstTouch;
 
     // Returns false with `error` naming the file and field when a file is malformed.
     // A missing user file is fine; a missing base file is an error.

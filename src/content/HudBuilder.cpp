@@ -18,6 +18,7 @@
 #include "game/match/CounterScript.h"
 #include "game/match/FinalScene.h"
 #include "game/match/GamePlayHud.h"
+#include "game/state/Constant.h"
 #include "game/state/Operations.h"
 #include "game/state/Tags.h"
 
@@ -59,10 +60,26 @@ GameObject& button(const std::string& name, GameObject& parent, float x, float y
     return obj;
 }
 
+// The words on a button. Without them the renderer falls back to the object's name, which
+// scripts need but players should not read.
+engine::Text& label(GameObject& button, const std::string& words, float size = 20) {
+    const auto* r = button.getComponent<engine::RectTransform>();
+    engine::Text& t = CanvasElements::text("Label", button, 0, 0, words, size, r->sizeDelta.x, r->sizeDelta.y);
+    t.color = engine::Color(0.1f, 0.1f, 0.1f, 1); // dark on the light button
+    return t;
+}
+
+GameObject& button(const std::string& name, const std::string& words, GameObject& parent, float x, float y,
+                   GamePlayHud& hud, const std::string& operation, bool active = true) {
+    GameObject& obj = button(name, parent, x, y, hud, operation, active);
+    label(obj, words);
+    return obj;
+}
+
 void leaveButtons(GameObject& parent, GamePlayHud& hud, bool withNext) {
-    button("RestartButton", parent, -200, -200, hud, Operations::OnRestartPressed);
-    button("HomeButton", parent, 0, -200, hud, Operations::OnHomePressed);
-    if (withNext) button("NextButton", parent, 200, -200, hud, Operations::OnNextPressed);
+    button("RestartButton", "Restart", parent, -200, -200, hud, Operations::OnRestartPressed);
+    button("HomeButton", "Menu", parent, 0, -200, hud, Operations::OnHomePressed);
+    if (withNext) button("NextButton", "Next", parent, 200, -200, hud, Operations::OnNextPressed);
 }
 
 GameObject& completePanel(const std::string& name, GameObject& canvas, GamePlayHud& hud) {
@@ -122,28 +139,31 @@ GameObject& HudBuilder::build() {
     GameObject& rocket = button("RocketButton", canvas, 520, -120, hud, Operations::FireRocket, false);
     hud.RocketButton = &rocket;
     hud.rocketCountText = &text("RocketCountText", rocket, 0, -40, "0");
-    // A button with a text child shows no name of its own; dark on the white button.
-    text("RocketLabel", rocket, 0, 0, "Rocket").color = engine::Color(0.1f, 0.1f, 0.1f, 1);
+    label(rocket, "Rocket", 24);
     GameObject& shield = button("ShieldButton", canvas, 520, 0, hud, Operations::ShieldActiveButton, false);
     hud.ShieldButton = &shield;
     hud.shieldCountText = &text("ShieldCountText", shield, 0, -40, "0");
-    text("ShieldLabel", shield, 0, 0, "Shield").color = engine::Color(0.1f, 0.1f, 0.1f, 1);
-    GameObject& fireButton = button("FireButton", canvas, 520, -240, hud, Operations::gun_fire);
+    label(shield, "Shield", 24);
+    GameObject& fireButton = button("FireButton", "Fire", canvas, 520, -240, hud, Operations::gun_fire);
     // On-screen driving controls for touch: they act while held, so no press operation.
-    auto pedal = [&](const char* name, float x, float y) {
-        GameObject& obj = element(name, canvas, x, y, 120, 90, true);
+    // The keyboard and the pad do all they do, so a desktop without touch never sees them
+    // (unless the settings ask); the action buttons above stay for mouse players.
+    auto& touch = canvas.addComponent<engine::TouchDrivingControls>();
+    touch.show = Constant::touchControls;
+    auto pedal = [&](const char* name, const char* words, float x, float y) {
+        GameObject& obj = element(name, canvas, x, y, 120, 90, touch.wanted());
         obj.addComponent<engine::Image>().color = engine::Color(1, 1, 1, 0.35f);
+        label(obj, words);
         return engine::Ref<engine::Button>(obj.addComponent<engine::Button>());
     };
-    auto& touch = canvas.addComponent<engine::TouchDrivingControls>();
-    touch.leftButton = pedal("SteerLeftButton", -560, -280);
-    touch.rightButton = pedal("SteerRightButton", -420, -280);
-    touch.brakeButton = pedal("BrakePedalButton", 240, -280);
-    touch.gasButton = pedal("GasPedalButton", 380, -280);
-    touch.boostButton = pedal("BoostButton", 380, -170);
+    touch.leftButton = pedal("SteerLeftButton", "Left", -560, -280);
+    touch.rightButton = pedal("SteerRightButton", "Right", -420, -280);
+    touch.brakeButton = pedal("BrakePedalButton", "Brake", 240, -280);
+    touch.gasButton = pedal("GasPedalButton", "Accelerate", 380, -280);
+    touch.boostButton = pedal("BoostButton", "Boost", 380, -170);
     hud.drivingControls = &touch;
-    GameObject& pauseButton = button("PauseButton", canvas, 520, 310, hud, Operations::OnPausePressed);
-    GameObject& respawn = button("RespawnButton", canvas, 520, 230, hud, Operations::RepawnPlayer);
+    GameObject& pauseButton = button("PauseButton", "Pause", canvas, 520, 310, hud, Operations::OnPausePressed);
+    GameObject& respawn = button("RespawnButton", "Respawn", canvas, 520, 230, hud, Operations::RepawnPlayer);
     hud.raceUiButtons = {&rocket, &shield, &fireButton, &pauseButton, &respawn};
     // The pedals go with the other driving controls when the match ends.
     for (const auto& b : {touch.leftButton, touch.rightButton, touch.brakeButton, touch.gasButton, touch.boostButton})
@@ -152,7 +172,7 @@ GameObject& HudBuilder::build() {
     // Panels
     GameObject& pause = panel("PausePanel", canvas);
     text("Title", pause, 0, 250, "PAUSED", 48);
-    button("ResumeButton", pause, 0, 0, hud, Operations::OnResumePressed);
+    button("ResumeButton", "Resume", pause, 0, 0, hud, Operations::OnResumePressed);
     leaveButtons(pause, hud, false);
     hud.PauseDialog = &pause;
 
@@ -163,7 +183,7 @@ GameObject& HudBuilder::build() {
 
     GameObject& objective = panel("ObjectivePanel", canvas);
     text("Title", objective, 0, 250, "OBJECTIVE", 48);
-    button("CloseButton", objective, 0, -200, hud, Operations::CloseObjectiveDialog);
+    button("CloseButton", "Close", objective, 0, -200, hud, Operations::CloseObjectiveDialog);
     hud.Objectivedialog = &objective;
 
     hud.LevelCompleteDerby = &completePanel("CompleteDerbyPanel", canvas, hud);
@@ -188,14 +208,14 @@ GameObject& HudBuilder::build() {
     engine::Image& fill = image("Fill", bar, 0, 0, 400, 30, engine::Color::green());
     fill.fillAmount = 0;
     hud.gunRewardForeground = &fill;
-    button("OkButton", reward, -120, -220, hud, Operations::RewardPanelYessButton);
-    button("ContinueButton", reward, 120, -220, hud, Operations::ShowLevelWinPanelAfterPartsShow);
+    button("OkButton", "OK", reward, -120, -220, hud, Operations::RewardPanelYessButton);
+    button("ContinueButton", "Continue", reward, 120, -220, hud, Operations::ShowLevelWinPanelAfterPartsShow);
     hud.totalGunSprites = {"gun0", "gun1", "gun2"};
 
     GameObject& rate = panel("RateUsPanel", canvas);
     text("Title", rate, 0, 250, "Enjoying the game?", 40);
-    button("RateButton", rate, -120, -200, hud, Operations::RateUs);
-    button("LaterButton", rate, 120, -200, hud, Operations::RateUsLater);
+    button("RateButton", "Rate", rate, -120, -200, hud, Operations::RateUs);
+    button("LaterButton", "Later", rate, 120, -200, hud, Operations::RateUsLater);
     hud.rateUs = &rate;
 
     GameObject& finalScene = element("FinalCutScene", canvas, 0, 0, 1280, 720, false);

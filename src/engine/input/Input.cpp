@@ -49,6 +49,7 @@ struct State {
     std::array<float, 6> mouseEventX{}, mouseEventY{};
     std::map<int, Pad> pads; // by joystick instance id
     std::array<Edge, kButtons> padButtons{};
+    bool touchSeen = false;
 };
 
 State& state() {
@@ -111,12 +112,18 @@ void Input::handleEvent(const void* sdlEvent) {
         if (ev.key.repeat) break;
         state().keys[normalizeKey(SDL_GetKeyName(ev.key.keysym.sym))].set(ev.type == SDL_KEYDOWN);
         break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: state().touchSeen = true; break;
     case SDL_MOUSEMOTION:
+        if (ev.motion.which == SDL_TOUCH_MOUSEID) state().touchSeen = true;
         state().mouseX = static_cast<float>(ev.motion.x);
         state().mouseY = static_cast<float>(ev.motion.y);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        // SDL also reports a touch as the mouse, marked as such.
+        if (ev.button.which == SDL_TOUCH_MOUSEID) state().touchSeen = true;
         state().mouseX = static_cast<float>(ev.button.x);
         state().mouseY = static_cast<float>(ev.button.y);
         setMouseButtonForTests(ev.button.button, ev.type == SDL_MOUSEBUTTONDOWN);
@@ -180,6 +187,8 @@ bool Input::mouseButtonReleased(int b) { Edge* e = mouseEdge(b); return e && e->
 float Input::mouseButtonEventX(int b) { return mouseEdge(b) ? state().mouseEventX[static_cast<size_t>(b)] : 0; }
 float Input::mouseButtonEventY(int b) { return mouseEdge(b) ? state().mouseEventY[static_cast<size_t>(b)] : 0; }
 
+bool Input::touchSeen() { return state().touchSeen; }
+
 bool Input::gamepadConnected() { return !state().pads.empty(); }
 
 float Input::gamepadAxis(GamepadAxis axis) {
@@ -226,6 +235,13 @@ void Input::setMouseButtonForTests(int button, bool down) {
     e->set(down);
     state().mouseEventX[static_cast<size_t>(button)] = state().mouseX;
     state().mouseEventY[static_cast<size_t>(button)] = state().mouseY;
+}
+void Input::setFingerForTests(bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+    ev.tfinger.x = ev.tfinger.y = 0.5f;
+    ev.tfinger.pressure = down ? 1.0f : 0.0f;
+    handleEvent(&ev);
 }
 void Input::setGamepadAxisForTests(GamepadAxis axis, float value) {
     state().pads[kTestPad].axes[static_cast<size_t>(axis)] = std::clamp(value, -1.0f, 1.0f);

@@ -43,6 +43,9 @@ public:
     // when the pointer moved on within the frame.
     static float mouseButtonEventX(int button);
     static float mouseButtonEventY(int button);
+    // Whether a finger has touched the screen since the start (or reset()): the on-screen
+    // controls meant for touch screens show up from then on.
+    static bool touchSeen();
 
     static bool gamepadConnected();
     // Sticks -1..1 (+y down, as SDL), triggers 0..1.
@@ -62,6 +65,8 @@ public:
     static void setKeyForTests(std::string_view name, bool down);
     static void setMouseForTests(float x, float y);
     static void setMouseButtonForTests(int button, bool down);
+    // A finger on the screen or lifted, as SDL reports it (not moving the pointer).
+    static void setFingerForTests(bool down);
     static void setGamepadAxisForTests(GamepadAxis axis, float value);
     static void setGamepadButtonForTests(GamepadButton button, bool down);
 };

@@ -19,6 +19,7 @@ void Constant::reset() {
     LevelBaseCoins = 0;
     Isnext = false;
     CurrentScene.clear();
+    touchControls = engine::TouchDrivingControls::Show::OnFirstTouch;
 }
 
 bool Constant::readField(const std::string& name, std::string& out) {
@@ -34,6 +35,7 @@ bool Constant::readField(const std::string& name, std::string& out) {
     else if (name == "GameplayScreen") out = GameplayScreen;
     else if (name == "LoadingScreen") out = LoadingScreen;
     else if (name == "Package_Name") out = Package_Name;
+    else if (name == "touchControls") out = engine::TouchDrivingControls::showName(touchControls);
     else if (name == "GetMusicStatus") out = b(GetMusicStatus());
     else if (name == "GetSoundStatus") out = b(GetSoundStatus());
     else return false;

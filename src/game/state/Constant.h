@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/vehicle/TouchDrivingControls.h"
+
 // Process-wide game state shared by every scene; not saved. Reached where used, never
 // cached across a scene load.
 struct Constant {
@@ -22,6 +24,8 @@ struct Constant {
     static inline const std::string Wife = "Wife";
     // The application's store identifier; filled from the settings at start.
     static inline std::string Package_Name = "com.example.derby";
+    // When the match shows its on-screen driving controls; from the settings at start.
+    static inline engine::TouchDrivingControls::Show touchControls = engine::TouchDrivingControls::Show::OnFirstTouch;
 
     static bool GetMusicStatus();
     static void SetMusicStatus(bool off);
