@@ -24,6 +24,7 @@
 #include "content/LevelProps.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
+#include "Median.h"
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
@@ -52,11 +53,6 @@ double run(int arena, int steps, Way way, bool instrument = false) {
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / steps;
     if (instrument) CALLGRIND_STOP_INSTRUMENTATION;
     return us;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

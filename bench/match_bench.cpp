@@ -26,6 +26,7 @@
 #include "content/ArenaSandbox.h"
 #include "engine/core/Engine.h"
 #include "engine/store/Prefs.h"
+#include "Median.h"
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
@@ -89,12 +90,6 @@ Run runSandbox(bool instrument) {
     if (instrument) CALLGRIND_STOP_INSTRUMENTATION;
     out.gameSeconds = Time::time();
     return out;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void timed(const char* name, Run (*fn)(bool), int runs) {

@@ -28,6 +28,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/internal/WheelRaycaster.h"
+#include "Median.h"
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
@@ -208,11 +209,6 @@ double runBare(int vehicles, int steps, bool instrument, bool fair) {
     double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     if (instrument) CALLGRIND_STOP_INSTRUMENTATION;
     return us / steps;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include "engine/weapons/Projectile.h"
 #include "engine/weapons/ProjectileDamage.h"
 #include "engine/weapons/WeaponLauncher.h"
+#include "Median.h"
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
@@ -86,11 +87,6 @@ struct Measure {
     double us = 0;       // per step (or per shot)
     double instr = -1;   // per step (or per shot); -1: not counted
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 enum class Load { None, Bullets, Rockets, BodyOnly, TriggerOnly };
 

@@ -329,10 +329,7 @@ TEST(HazardDataTest, BadHazardsAreRefusedByFileAndField) {
         SCOPED_TRACE(c.what);
         ContentCopy copy;
         copy.edit(c.file, c.change);
-        std::string error;
-        EXPECT_FALSE(ContentLibrary::load(copy.dir(), &error)) << "accepted";
-        EXPECT_EQ(error.rfind(copy.path(c.file), 0), 0u) << error;
-        EXPECT_NE(error.find(c.needle), std::string::npos) << error;
+        copy.expectRefused(c.file, c.needle);
     }
 }
 

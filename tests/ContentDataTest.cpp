@@ -183,10 +183,7 @@ TEST(ContentDataTest, BadFilesAreRefusedByFileAndField) {
         ContentCopy copy;
         if (c.change) copy.edit(c.file, c.change);
         else copy.write(c.file, c.text);
-        std::string error;
-        EXPECT_FALSE(ContentLibrary::load(copy.dir(), &error)) << "accepted";
-        EXPECT_EQ(error.rfind(copy.path(c.file), 0), 0u) << error;
-        EXPECT_NE(error.find(c.needle), std::string::npos) << error;
+        copy.expectRefused(c.file, c.needle);
     }
 }
 

@@ -2,7 +2,6 @@
 // `derby sim`: each opponent (and VS team-mate) still has its AI on and has driven off.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CommandRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -52,16 +52,10 @@ TEST_P(EveryLevel, EachAICarKeepsItsAIAndDrivesOff) {
     const Level& l = GetParam();
     support::TempDir data;
     const std::string cmd = std::string(DERBY_BINARY) + " sim --quiet --data-dir " + data.dir() + " " + args(l);
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd << "\n" << out;
-    const nlohmann::json r = nlohmann::json::parse(out, nullptr, false);
-    ASSERT_TRUE(r.is_object() && r.contains("vehicles")) << out;
+    const support::CommandRun run = support::runCommand(cmd);
+    ASSERT_TRUE(run.ok()) << cmd << "\n" << run.out;
+    const nlohmann::json r = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(r.is_object() && r.contains("vehicles")) << run.out;
     EXPECT_EQ(r["level"], l.modeIndex == 2 ? 0 : l.level) << "the level asked for was built";
 
     std::vector<std::string> faults;

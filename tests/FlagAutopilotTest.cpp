@@ -3,12 +3,12 @@
 // way the match ended.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/CommandRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -16,16 +16,9 @@ namespace {
 nlohmann::json sim(const std::string& args) {
     support::TempDir tmp;
     const std::string command = std::string(DERBY_BINARY) + " sim --quiet --data-dir " + tmp.file("data") + " " + args;
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args << ": " << out;
-    const auto end = out.find_last_not_of('\n');
-    const auto start = out.rfind('\n', end);
-    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr, false);
+    const support::CommandRun run = support::runCommand(command);
+    EXPECT_TRUE(run.ok()) << args << ": " << run.out;
+    return run.lastJson();
 }
 
 TEST(FlagAutopilotTest, WithFiveOpponentsMostArenasReachTheTimerAndThePayOutFollowsTheEnd) {

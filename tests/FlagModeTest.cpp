@@ -4,7 +4,6 @@
 // data, and a whole Flag match through `derby sim`.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -39,6 +38,7 @@
 #include "game/match/LevelLoader.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
+#include "support/CommandRun.h"
 #include "support/GameSceneTest.h"
 #include "support/ContentCopy.h"
 #include "support/TempDir.h"
@@ -417,26 +417,16 @@ TEST(FlagDataTest, EveryArenaHasFlagsAndBadFlagEntriesAreRefused) {
         SCOPED_TRACE(c.what);
         ContentCopy copy;
         copy.edit(c.file, c.change);
-        std::string error;
-        EXPECT_FALSE(ContentLibrary::load(copy.dir(), &error)) << "accepted";
-        EXPECT_EQ(error.rfind(copy.path(c.file), 0), 0u) << error;
-        EXPECT_NE(error.find(c.needle), std::string::npos) << error;
+        copy.expectRefused(c.file, c.needle);
     }
 }
 
 // A whole Flag match through the front door: the autopilot collects flags, the timer ends the
 // match, and the coins paid are ten a flag.
 nlohmann::json run(const std::string& command) {
-    FILE* p = popen(command.c_str(), "r");
-    std::string out, last;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    const auto end = out.find_last_not_of('\n');
-    const auto start = out.rfind('\n', end);
-    return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1));
+    const support::CommandRun r = support::runCommand(command);
+    EXPECT_TRUE(r.ok()) << r.out;
+    return r.lastJson();
 }
 
 TEST(FlagSimTest, TheAutopilotCollectsFlagsAndTheTimerPaysTenCoinsAFlag) {

@@ -2,7 +2,6 @@
 // its AI switched off, the distance it got, the first NaN pose, and why the match ended.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <limits>
@@ -14,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
+#include "support/CommandRun.h"
 #include "support/PhysicsScene.h"
 #include "support/TempDir.h"
 
@@ -153,14 +153,9 @@ TEST(MatchWatchTest, CountsHowLongAnAIKeepsADestroyedCarAsItsTarget) {
 nlohmann::json sim(const std::string& args) {
     support::TempDir data;
     const std::string cmd = std::string(DERBY_BINARY) + " sim --quiet --data-dir " + data.dir() + " " + args;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int status = pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args << ": " << out;
-    return nlohmann::json::parse(out, nullptr, false);
+    const support::CommandRun run = support::runCommand(cmd);
+    EXPECT_TRUE(run.ok()) << args << ": " << run.out;
+    return nlohmann::json::parse(run.out, nullptr, false);
 }
 
 TEST(MatchWatchTest, SimSaysWhyTheMatchEnded) {

@@ -327,10 +327,7 @@ TEST(RaceContentTest, BadFinishLinesAreRefusedByFileAndField) {
         ContentCopy copy;
         const bool arena = std::string(c.file).starts_with("arenas/");
         copy.edit(c.file, [&](J& j) { c.change(arena ? j : j["levels"][kRaceLevel]["finishLine"]); });
-        std::string error;
-        EXPECT_FALSE(ContentLibrary::load(copy.dir(), &error)) << "accepted";
-        EXPECT_EQ(error.rfind(copy.path(c.file), 0), 0u) << error;
-        EXPECT_NE(error.find(c.needle), std::string::npos) << error;
+        copy.expectRefused(c.file, c.needle);
     }
 }
 

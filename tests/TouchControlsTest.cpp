@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "game/match/GamePlayHud.h"
 #include "game/state/Constant.h"
 #include "game/vehicles/PlayerDriver.h"
+#include "support/CommandRun.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -290,20 +290,8 @@ TEST(TouchControlsSettingTest, ReadFromTheSettingsAndABadValueIsRefusedNamingFil
     }
 }
 
-struct DerbyRun {
-    int code = -1;
-    std::string out;
-};
-
-DerbyRun derby(const std::string& args) {
-    DerbyRun r;
-    FILE* p = popen((std::string(DERBY_BINARY) + " " + args + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+support::CommandRun derby(const std::string& args) {
+    return support::runCommand(std::string(DERBY_BINARY) + " " + args + " 2>&1");
 }
 
 // Through `derby script`, as the game starts: the player's settings.json in the data folder.
@@ -324,11 +312,11 @@ TEST(TouchControlsScriptTest, TheSettingReachesTheMatchAndABadOneStopsTheStart) 
         support::TempDir tmp;
         tmp.write("settings.json", c.setting);
         tmp.write("s.derby", c.script);
-        DerbyRun r = derby("script " + tmp.file("s.derby") + " --data-dir " + tmp.dir());
+        const support::CommandRun r = derby("script " + tmp.file("s.derby") + " --data-dir " + tmp.dir());
         EXPECT_EQ(r.code, c.code) << r.out;
         EXPECT_NE(r.out.find(c.needle), std::string::npos) << r.out;
     }
-    DerbyRun help = derby("--help");
+    const support::CommandRun help = derby("--help");
     EXPECT_NE(help.out.find("  touch  "), std::string::npos) << "the script command is documented";
 }
 

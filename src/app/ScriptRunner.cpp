@@ -372,7 +372,7 @@ struct ScriptRunner::Impl {
             const auto& links = LinkOpener::handedOn();
             result["links"] = links;
             return std::find(links.begin(), links.end(), a[0]) != links.end();
-        } else if (c.name == "expect") {
+        } else if (c.name == "expect" || c.name == "expect-near") {
             std::string owner, field, value, why;
             splitDotted(a[0], owner, field);
             if (!readField(owner, field, value, why)) {
@@ -380,15 +380,7 @@ struct ScriptRunner::Impl {
                 return false;
             }
             result["actual"] = value;
-            if (!sameValue(value, a[1])) return false;
-        } else if (c.name == "expect-near") {
-            std::string owner, field, value, why;
-            splitDotted(a[0], owner, field);
-            if (!readField(owner, field, value, why)) {
-                result["error"] = why;
-                return false;
-            }
-            result["actual"] = value;
+            if (c.name == "expect") return sameValue(value, a[1]);
             if (!isNumber(value)) return false;
             const double got = std::strtod(value.c_str(), nullptr), want = std::strtod(a[1].c_str(), nullptr);
             if (!(std::fabs(got - want) <= std::strtod(a[2].c_str(), nullptr))) return false;

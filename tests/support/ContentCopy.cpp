@@ -1,7 +1,10 @@
 #include "support/ContentCopy.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 
+#include "content/ContentLibrary.h"
 #include "content/JsonReader.h"
 
 namespace support {
@@ -16,6 +19,13 @@ void ContentCopy::edit(const std::string& file, const std::function<void(nlohman
     nlohmann::json j = read(file);
     change(j);
     write(file, j.dump());
+}
+
+void ContentCopy::expectRefused(const std::string& file, const std::string& needle) const {
+    std::string error;
+    EXPECT_FALSE(ContentLibrary::load(dir(), &error)) << "accepted";
+    EXPECT_EQ(error.rfind(path(file), 0), 0u) << error;
+    EXPECT_NE(error.find(needle), std::string::npos) << error;
 }
 
 } // namespace support

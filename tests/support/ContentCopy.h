@@ -17,6 +17,9 @@ public:
     void write(const std::string& file, const std::string& text) const;
     // Reads a JSON file of the copy, lets `change` alter it and writes it back.
     void edit(const std::string& file, const std::function<void(nlohmann::json&)>& change) const;
+    // Expects the copy as it now stands to be refused at load, naming `file` first and saying
+    // `needle`.
+    void expectRefused(const std::string& file, const std::string& needle) const;
 
 private:
     TempDir tmp_;
