@@ -12,6 +12,8 @@ class Button : public Component {
     DERBY_COMPONENT(Button)
 public:
     bool interactable = true;
+    // The way back of its screen: Esc (and the gamepad's B) press the front screen's one.
+    bool cancel = false;
 
     void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
     void removeAllListeners() { listeners_.clear(); }

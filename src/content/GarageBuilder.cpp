@@ -1,0 +1,3 @@
+#include "content/GarageBuilder.h"
+
+GarageBuilder::Parts GarageBuilder::build(MenuScene&) { return {}; }

@@ -1,0 +1,3 @@
+#include "content/LevelSelectionBuilder.h"
+
+engine::GameObject* LevelSelectionBuilder::build(MenuScene&) { return nullptr; }

@@ -1,0 +1,3 @@
+#include "content/MenuIntroBuilder.h"
+
+MenuIntroBuilder::Parts MenuIntroBuilder::build(MenuScene&) { return {}; }

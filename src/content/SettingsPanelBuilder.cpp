@@ -1,0 +1,3 @@
+#include "content/SettingsPanelBuilder.h"
+
+engine::GameObject* SettingsPanelBuilder::build(MenuScene&) { return nullptr; }
