@@ -53,13 +53,13 @@ std::shared_ptr<AnimationClip> selectedClip() {
         auto c = std::make_shared<AnimationClip>("LevelSelected", 0.9f, true);
         c->track("", AnimatedProperty::Scale)
             .key(0, {1, 1, 1, 0}, KeyCurve::Ease)
-            .key(0.45f, {1.05f, 1.05f, 1, 0}, KeyCurve::Ease)
+            .key(0.45f, {1.04f, 1.04f, 1, 0}, KeyCurve::Ease)
             .key(0.9f, {1, 1, 1, 0});
         c->track("Highlight", AnimatedProperty::Active).key(0, 1.0f);
         for (const char* bar : {"Highlight/Top", "Highlight/Bottom", "Highlight/Left", "Highlight/Right"})
             c->track(bar, AnimatedProperty::Color)
                 .key(0, {kGlow.r, kGlow.g, kGlow.b, 1}, KeyCurve::Ease)
-                .key(0.45f, {kGlow.r, kGlow.g, kGlow.b, 0.45f}, KeyCurve::Ease)
+                .key(0.45f, {kGlow.r, kGlow.g, kGlow.b, 0.6f}, KeyCurve::Ease)
                 .key(0.9f, {kGlow.r, kGlow.g, kGlow.b, 1});
         return c;
     }();
@@ -98,11 +98,11 @@ Button& levelButton(GameObject& page, int index, int slot) {
     lock.addComponent<Image>().color = {0.05f, 0.06f, 0.1f, 0.5f};
     padlock(lock);
     GameObject& frame = CanvasElements::rect("Highlight", o, 0, 0, kLevelSize + 10, kLevelSize + 10, false);
-    const float edge = (kLevelSize + 10) / 2 - 2;
-    CanvasElements::image("Top", frame, 0, edge, kLevelSize + 10, 4, kGlow);
-    CanvasElements::image("Bottom", frame, 0, -edge, kLevelSize + 10, 4, kGlow);
-    CanvasElements::image("Left", frame, -edge, 0, 4, kLevelSize + 10, kGlow);
-    CanvasElements::image("Right", frame, edge, 0, 4, kLevelSize + 10, kGlow);
+    const float edge = (kLevelSize + 10) / 2 - 2.5f;
+    CanvasElements::image("Top", frame, 0, edge, kLevelSize + 10, 5, kGlow);
+    CanvasElements::image("Bottom", frame, 0, -edge, kLevelSize + 10, 5, kGlow);
+    CanvasElements::image("Left", frame, -edge, 0, 5, kLevelSize + 10, kGlow);
+    CanvasElements::image("Right", frame, edge, 0, 5, kLevelSize + 10, kGlow);
     auto& animator = o.addComponent<Animator>();
     animator.updateMode = AnimatorUpdateMode::UnscaledTime;
     animator.addState("Selected", selectedClip());
