@@ -612,8 +612,12 @@ TEST_F(LevelSelectionTest, DISABLED_PlayTwiceInTheMenuLoadsTheMatchOnce) {
     Runtime rt;
     SceneCatalog::registerAll(rt);
     rt.loadSceneNow("MainMenu");
-    AdsCallingManager* ads = nullptr;
-    rt.build([&] { ads = &GameObject::create("Ads").addComponent<AdsCallingManager>(); });
+    int starts = 0; // the stand-in goes with the menu scene
+    rt.build([&] {
+        GameObject::create("Ads").addComponent<AdsCallingManager>().onCall = [&](const std::string& op, const Args& a) {
+            if (op == "LevelStart" && a.size() == 2 && a[0].asInt() == 1 && a[1].asInt() == 3) ++starts;
+        };
+    });
     rt.runFrames(2);
     auto* screen = rt.findObjectOfType<LevelSelection>(true);
     ASSERT_NE(screen, nullptr);
@@ -624,7 +628,7 @@ TEST_F(LevelSelectionTest, DISABLED_PlayTwiceInTheMenuLoadsTheMatchOnce) {
     screen->PlayLevel();
     screen->PlayLevel();
     rt.advance(5.3);
-    EXPECT_EQ(ads->count("LevelStart 1 3"), 1);
+    EXPECT_EQ(starts, 1);
     EXPECT_EQ(log.count(LogLevel::Info, "Scene loaded: GamePlayNew"), 1);
     EXPECT_EQ(Prefs::getInt("SelectedLevel"), 2);
 }
