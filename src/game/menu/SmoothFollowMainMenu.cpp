@@ -19,6 +19,11 @@ SmoothFollowMainMenu::SmoothFollowMainMenu() {
         engine::GameObject* t = inRange ? target[static_cast<size_t>(targetIndex)].get() : nullptr;
         return engine::Value(t ? t->name() : std::string());
     });
+    // The name of the first target, which switchTarget replaces.
+    exposeField("first", [this] {
+        engine::GameObject* t = target.empty() ? nullptr : target[0].get();
+        return engine::Value(t ? t->name() : std::string());
+    });
 }
 
 void SmoothFollowMainMenu::switchTarget() {
