@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "content/ArenaBuilder.h"
 #include "content/ContentLibrary.h"
 #include "content/CrowdPictures.h"
 #include "content/VehicleFactory.h"
@@ -132,17 +131,15 @@ MenuIntroBuilder::Parts MenuIntroBuilder::build(MenuScene&) {
     // A painted crash lane, drawn only.
     meshObject("Lane", rt, {0, 0.01f, -5}, MeshPrimitives::box({6, 0.02f, 40}), {0.55f, 0.5f, 0.2f, 1});
 
-    // Tyre stacks and barrels along the lane, and four floodlights.
+    // Two tyre stacks, two barrels and two floodlight poles: each is a draw call, and the
+    // menu draws the garage's showroom too.
     const Color tyre{0.1f, 0.1f, 0.1f, 1}, barrel{0.75f, 0.3f, 0.1f, 1}, post{0.5f, 0.52f, 0.55f, 1};
-    const Vector3 stacks[] = {{-9, 0, -12}, {9, 0, -2}, {-9, 0, 8}};
+    const Vector3 stacks[] = {{-9, 0, -12}, {9, 0, -2}};
     for (size_t i = 0; i < std::size(stacks); ++i) prop("Tyres" + std::to_string(i), rt, stacks[i] + Vector3{0, 0.6f, 0}, {1.6f, 1.2f, 1.6f}, tyre, nav);
-    const Vector3 barrels[] = {{8, 0, -16}, {8.2f, 0, -14.6f}, {-8, 0, 20}};
+    const Vector3 barrels[] = {{8, 0, -16}, {-8, 0, 20}};
     for (size_t i = 0; i < std::size(barrels); ++i) prop("Barrel" + std::to_string(i), rt, barrels[i] + Vector3{0, 0.5f, 0}, {0.9f, 1.0f, 0.9f}, barrel, nav);
-    const Vector3 lights[] = {{-30, 0, -30}, {30, 0, -30}, {-30, 0, 30}, {30, 0, 30}};
-    for (size_t i = 0; i < std::size(lights); ++i) {
-        GameObject& pole = prop("Floodlight" + std::to_string(i), rt, lights[i] + Vector3{0, 5, 0}, {0.4f, 10, 0.4f}, post, nav);
-        meshObject("Lamp", pole.transform(), {0, 5.2f, 0}, MeshPrimitives::box({2, 0.6f, 0.8f}), {1, 0.95f, 0.75f, 1});
-    }
+    const Vector3 lights[] = {{-30, 0, 30}, {30, 0, 30}};
+    for (size_t i = 0; i < std::size(lights); ++i) prop("Floodlight" + std::to_string(i), rt, lights[i] + Vector3{0, 5, 0}, {0.4f, 10, 0.4f}, post, nav);
 
     // The showcase car and the car it rams, side-on across the lane.
     GameObject& another = instantiate(VehicleFactory::prefab(other, VehicleFactory::Driver::AI),
@@ -234,8 +231,11 @@ MenuIntroBuilder::Parts MenuIntroBuilder::build(MenuScene&) {
     camera.transform().lookAt(carAt);
     parts.camera = &camera;
 
+    // Built once a run (some 40 ms) and kept in memory: the user's cache folder holds the
+    // arenas' meshes only.
+    static NavMeshCache cache;
     std::string error;
-    auto mesh = ArenaBuilder::sharedCache().get("menu-intro", nav, {}, &error);
+    auto mesh = cache.get("menu-intro", nav, {}, &error);
     if (!mesh) Log::error("Menu intro: no nav mesh (" + error + ")");
     Runtime& runtime = Runtime::get();
     NavSystem* navSystem = runtime.getSystem<NavSystem>();
