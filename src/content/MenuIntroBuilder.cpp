@@ -35,7 +35,7 @@ using namespace engine;
 namespace {
 
 // The showcase floor: a square round the origin, well clear of the garage's showroom.
-constexpr float kFloorSide = 100;
+constexpr float kFloorSide = 84; // its corners stay within 60 m
 // The crash: the showcase car starts here, heading +z, and drives into the other car's flank.
 const Vector3 kShowcaseStart{0, 0, -22};
 const Vector3 kOtherCarAt{0, 0, 12};
@@ -219,7 +219,7 @@ MenuIntroBuilder::Parts MenuIntroBuilder::build(MenuScene&) {
     GameObject& camera = GameObject::create("MainCamera");
     camera.setTag(Tags::MainCamera);
     auto& cam = camera.addComponent<Camera>();
-    cam.farClip = 400;
+    cam.farClip = 150; // the garage's showroom, far off, stays out of the picture
     camera.addComponent<AudioListener>();
     auto& follow = camera.addComponent<SmoothFollowMainMenu>();
     follow.target = {Ref<GameObject>(car), Ref<GameObject>(spinner), Ref<GameObject>(banner)};
