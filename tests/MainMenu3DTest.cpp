@@ -2,13 +2,19 @@
 // menu camera to the title view and starts the title animation; a new level skips it all.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "content/ContentLibrary.h"
+#include "content/SceneCatalog.h"
 #include "content/VehicleFactory.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/VehicleController.h"
+#include "engine/store/Prefs.h"
 #include "game/menu/MainMenu3D.h"
 #include "game/menu/SmoothFollowMainMenu.h"
 #include "game/state/Constant.h"
@@ -132,6 +138,62 @@ TEST_F(MainMenu3DTest, WithoutTheMenuCameraTheTitleStillAnimates) {
     rt.advance(3.1);
     EXPECT_TRUE(animator->enabled());
     EXPECT_EQ(log.count(LogLevel::Warning, "no menu camera"), 1);
+}
+
+// The intro as the menu scene builds it.
+class MenuIntroSceneTest : public support::GameSceneTest {
+protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        rt.addSystem<PhysicsWorld>();
+        SceneCatalog::registerAll(rt);
+    }
+    GameObject* camera() const { return engine::findWithTag(Tags::MainCamera); }
+    SmoothFollowMainMenu& follow() const { return *camera()->getComponent<SmoothFollowMainMenu>(); }
+    Runtime rt;
+};
+
+TEST_F(MenuIntroSceneTest, TheMenuCameraDrawsAndTheShowStaysNearTheOrigin) {
+    rt.loadSceneNow("MainMenu");
+    rt.runFrames(2);
+    ASSERT_NE(camera(), nullptr);
+    EXPECT_EQ(Camera::active(), camera()->getComponent<Camera>());
+    EXPECT_EQ(follow().target[static_cast<size_t>(follow().targetIndex)]->name(), "ShowcaseCar");
+    // Clear of the garage's showroom, which lies 300 m away.
+    int shown = 0;
+    for (MeshRenderer* r : rt.findObjectsOfType<MeshRenderer>(true)) {
+        const Transform* root = &r->transform();
+        while (root->parent()) root = root->parent();
+        const std::string& top = root->gameObject().name();
+        if (top != "MenuIntro" && top != "ShowcaseCar" && top != "AnotherCar") continue;
+        ++shown;
+        const Vector3 p = r->transform().position();
+        EXPECT_LT(std::sqrt(p.x * p.x + p.z * p.z), 60.0f) << r->gameObject().name();
+    }
+    EXPECT_GT(shown, 20);
+}
+
+TEST_F(MenuIntroSceneTest, NextLevelSkipsTheShowOnTheFirstFrame) {
+    Constant::Isnext = true;
+    rt.loadSceneNow("MainMenu");
+    rt.runFrames(1);
+    GameObject* another = rt.find("AnotherCar", true);
+    ASSERT_NE(another, nullptr);
+    EXPECT_FALSE(another->activeSelf());
+    EXPECT_EQ(follow().target[0]->name(), "TitleView");
+    EXPECT_FALSE(rt.find("ShowcaseCar")->getComponent<AICarController>()->enabled());
+}
+
+TEST_F(MenuIntroSceneTest, ASavedVehicleOutOfRangeShowsTheFirstOneAndIsLogged) {
+    for (int saved : {99, -1}) {
+        SCOPED_TRACE(saved);
+        support::LogCapture log;
+        Prefs::setInt("SelectedBus", saved);
+        rt.loadSceneNow("MainMenu");
+        rt.runFrames(1);
+        EXPECT_EQ(log.count(LogLevel::Warning, "\"SelectedBus\" = " + std::to_string(saved)), 1);
+        EXPECT_NE(rt.find("ShowcaseCar"), nullptr);
+    }
 }
 
 } // namespace
