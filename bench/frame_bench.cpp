@@ -1,13 +1,15 @@
 // CPU time per frame with eight vehicles in a window (run under a display, e.g.
 // xvfb-run -a -s '-screen 0 1280x720x24' build/default/bench/frame_bench): median and 99th
 // percentile, split into simulation and render submission. Swapping (the GPU's share) is
-// left out.
+// left out. `frame_bench FRAMES QUALITY menu` measures the main menu scene instead.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "content/ArenaSandbox.h"
+#include "content/SceneCatalog.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -20,6 +22,7 @@ using namespace engine;
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 900;
     const int quality = argc > 2 ? std::atoi(argv[2]) : 2;
+    const bool menu = argc > 3 && std::string(argv[3]) == "menu";
     Log::setStderrEnabled(false);
     Prefs::resetForTests();
     Window::Settings ws;
@@ -32,12 +35,17 @@ int main(int argc, char** argv) {
     {
         Runtime rt;
         auto& render = rt.addSystem<RenderSystem>(window, quality);
-        auto cars = ArenaSandbox::build(rt, {0, 8, true});
-        rt.build([&] {
-            GameObject& cam = GameObject::create("MainCamera");
-            cam.addComponent<Camera>();
-            cam.addComponent<FollowCamera>().target = cars[0].get();
-        });
+        if (menu) {
+            SceneCatalog::registerAll(rt);
+            rt.loadSceneNow("MainMenu");
+        } else {
+            auto cars = ArenaSandbox::build(rt, {0, 8, true});
+            rt.build([&] {
+                GameObject& cam = GameObject::create("MainCamera");
+                cam.addComponent<Camera>();
+                cam.addComponent<FollowCamera>().target = cars[0].get();
+            });
+        }
         for (int i = 0; i < 60; ++i) {
             rt.frame(1.0f / 60);
             window.swap();
@@ -58,7 +66,8 @@ int main(int argc, char** argv) {
             std::sort(v.begin(), v.end());
             return v[static_cast<size_t>(p * (v.size() - 1))];
         };
-        std::printf("frames %d, quality %d, 8 vehicles, %d draw calls\n", frames, quality, render.lastFrame().drawCalls);
+        std::printf("frames %d, quality %d, %s, %d draw calls\n", frames, quality, menu ? "main menu" : "8 vehicles",
+                    render.lastFrame().drawCalls);
         std::printf("%-22s %8s %8s\n", "CPU ms per frame", "median", "p99");
         std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));
