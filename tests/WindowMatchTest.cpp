@@ -43,7 +43,8 @@ TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
     const fs::path dir = tmp.path;
     fs::path shot = dir / "match.png";
     fs::path script = dir / "match.derby";
-    std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nwait 5.3\nexpect-scene GamePlayNew\n"
+    std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nclick Canvas/ModeSelectionPanel/DerbyButton\n"
+                             "call MainMenuScript.Selectvehicle\ncall MainMenuScript.WaitForGamePlay\nwait 5.3\nexpect-scene GamePlayNew\n"
                              "wait 2\nkey up down\nwait 3\nscreenshot "
                           << shot.string() << "\n";
     fs::path sound = dir / "sound.raw";
