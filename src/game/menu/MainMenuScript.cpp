@@ -101,7 +101,8 @@ void MainMenuScript::start() {
     }
     CheckModeUnlocking();
     const int derby = progress(PrefStrings::LevelLockFormMode1);
-    if (derby == 0) tutorialWindow(Window::mainScreenPlay);
+    // The Play hint only over the title: a next-level return has opened the modes already.
+    if (derby == 0 && mianMenu && mianMenu->activeSelf()) tutorialWindow(Window::mainScreenPlay);
     if (derby > 0 && progress(PrefStrings::LevelLockFormMode2) == 0) {
         tutorialWindow(Window::mode2Selection);
         Play();
