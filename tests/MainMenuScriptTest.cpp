@@ -464,6 +464,34 @@ TEST_F(MainMenuScriptTest, ANextLevelReturnOpensOnTheModes) {
     EXPECT_TRUE(shown(m.mianMenu));
 }
 
+// A hint never stays over a screen it does not belong to: Back brings back the hint of the
+// screen in front, and the Flag and VS set-up carry none.
+TEST_F(MainMenuScriptTest, HintsFollowTheScreenInFront) {
+    using W = Tutorial::WindowType;
+    MainMenuScript& m = openMenu();
+    m.Play();
+    EXPECT_TRUE(hint(m, W::mode1Selection));
+    m.ModeSelection(0);
+    m.OpenGarage();
+    EXPECT_TRUE(hint(m, W::carSelectionNext));
+    m.OnBackPressed();
+    EXPECT_TRUE(hint(m, W::mode1Selection));
+    m.OnBackPressed();
+    EXPECT_TRUE(hint(m, W::mainScreenPlay));
+    m.Play();
+    m.ModeSelection(2);
+    m.HideHints();
+    m.ModeSelection(3);
+    m.OpenVsModePanel();
+    for (int t = 0; t < static_cast<int>(W::NoScreen); ++t) EXPECT_FALSE(hint(m, static_cast<W>(t))) << t;
+    Prefs::setInt("LevelLockFormMode1", 1);
+    m.OnBackPressed(); // VS panel
+    m.OnBackPressed(); // Flag panel
+    EXPECT_TRUE(hint(m, W::mode2Selection)) << "no Shooting win yet";
+    m.OnBackPressed();
+    for (int t = 0; t < static_cast<int>(W::NoScreen); ++t) EXPECT_FALSE(hint(m, static_cast<W>(t))) << t;
+}
+
 TEST_F(MainMenuScriptTest, TheMenuHasEveryPanelItNeeds) {
     MainMenuScript& m = openMenu();
     for (const Ref<GameObject>* p : {&m.mianMenu, &m.ModeSelectionMain, &m.FlagModePanel, &m.VsModePanel,

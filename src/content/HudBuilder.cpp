@@ -2,7 +2,6 @@
 #include "content/WeaponPrefabs.h"
 
 #include "content/CanvasElements.h"
-#include "content/TutorialBuilder.h"
 
 #include "engine/vehicle/TouchDrivingControls.h"
 #include "game/utilities/AutoHide.h"
@@ -222,9 +221,6 @@ GameObject& HudBuilder::build() {
     GameObject& finalScene = element("FinalCutScene", canvas, 0, 0, 1280, 720, false);
     finalScene.addComponent<FinalScene>();
     hud.FinalCutSceneObject = &finalScene;
-
-    // The menu tutorial's Home hint on the level-complete screen, drawn over this canvas.
-    TutorialBuilder::buildMatch();
 
     return canvas;
 }

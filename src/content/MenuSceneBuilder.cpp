@@ -157,8 +157,8 @@ void buildModes(GameObject& canvas, MainMenuScript& menu) {
     const Mode list[] = {
         {"DerbyButton", "Derby", "Wreck them all", &MainMenuScript::DeathModeButton, &Op::OpenGarage},
         {"ShootingButton", "Shooting", "Guns blazing", &MainMenuScript::SurvivalModeButton, &Op::OpenGarage},
-        {"FlagButton", "Flag", "Grab the flags", &MainMenuScript::FlagModeButton, nullptr},
-        {"VSButton", "VS", "Team against team", &MainMenuScript::VSModeButton, &Op::OpenVsModePanel},
+        {"FlagButton", "Flag", "Grab the flags", &MainMenuScript::FlagModeButton, &Op::HideHints},
+        {"VSButton", "VS", "Team battle", &MainMenuScript::VSModeButton, &Op::OpenVsModePanel},
     };
     for (int m = 0; m < 4; ++m) {
         const Mode& mode = list[m];
@@ -180,7 +180,7 @@ void buildModes(GameObject& canvas, MainMenuScript& menu) {
 GameObject& setupPanel(const std::string& name, const std::string& title, const std::string& about,
                        const std::string& players, GameObject& canvas, MainMenuScript& menu, Ref<Text>& playersText,
                        Ref<Text>& timeText) {
-    GameObject& p = screen(name, canvas, Color(0.05f, 0.06f, 0.09f, 0.96f));
+    GameObject& p = screen(name, canvas, Color(0.05f, 0.06f, 0.09f, 1));
     text("Title", p, 0, 270, title, 48);
     text("About", p, 0, 210, about, 24);
     text("PlayersLabel", p, -250, 80, "Players", 30, 220);

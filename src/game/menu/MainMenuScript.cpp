@@ -1,5 +1,7 @@
 #include "game/menu/MainMenuScript.h"
 
+#include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -75,6 +77,7 @@ MainMenuScript::MainMenuScript() {
     plain(Op::CarStartingTexture, &MainMenuScript::CarStartingTexture);
     plain(Op::OpenGarage, &MainMenuScript::OpenGarage);
     plain(Op::OpenVsModePanel, &MainMenuScript::OpenVsModePanel);
+    plain(Op::HideHints, &MainMenuScript::HideHints);
 
     exposeField("playerCount", [this] { return engine::Value(playerCount); });
     exposeField("matchTime", [this] { return engine::Value(matchTime); });
@@ -269,6 +272,20 @@ void MainMenuScript::OnBackPressed() {
     while (BackStack::Count() > 1 && !BackStack::Peek()) BackStack::Pop();
     if (GameObject* now = BackStack::Peek()) now->setActive(true);
     else show(mianMenu, true);
+    restoreHint();
+}
+
+void MainMenuScript::restoreHint() {
+    const GameObject* front = BackStack::Peek();
+    const bool noDerbyWin = progress(PrefStrings::LevelLockFormMode1) == 0;
+    const bool noShootingWin = progress(PrefStrings::LevelLockFormMode2) == 0;
+    const int mode = savedMode();
+    if (front == mianMenu.get() && noDerbyWin) tutorialWindow(Window::mainScreenPlay);
+    else if (front == ModeSelectionMain.get() && noDerbyWin) tutorialWindow(Window::mode1Selection);
+    else if (front == ModeSelectionMain.get() && noShootingWin) tutorialWindow(Window::mode2Selection);
+    else if (front == vehicleSelectionUi.get() && mode == kDerby && noDerbyWin) tutorialWindow(Window::carSelectionNext);
+    else if (front == vehicleSelectionUi.get() && mode == kShooting && noShootingWin) tutorialWindow(Window::gunSelection);
+    else tutorialWindow(Window::NoScreen);
 }
 
 void MainMenuScript::OnMusicPressed() {
@@ -346,9 +363,12 @@ void MainMenuScript::AssignTimeValues(int matchTimeVal, engine::Text* matchTimeV
 }
 
 void MainMenuScript::CarStartingTexture() {
+    // Drawn from a stream of their own, derived from the seed without taking from it: paint in
+    // the menu must not change the match a seed replays.
+    std::mt19937 draws(static_cast<uint32_t>(engine::Random::currentSeed() ^ 0x5d1c3a7bu));
+    std::uniform_int_distribution<int> skin(kFirstSkinMin, kFirstSkinMax);
     std::vector<std::pair<std::string, int>> skins;
-    for (int v = 0; v < kGarageVehicles; ++v)
-        skins.emplace_back(PrefKey::make("Car_", v, "_Skin"), engine::Random::range(kFirstSkinMin, kFirstSkinMax + 1));
+    for (int v = 0; v < kGarageVehicles; ++v) skins.emplace_back(PrefKey::make("Car_", v, "_Skin"), skin(draws));
     Prefs::setMany(skins);
 }
 
@@ -358,7 +378,10 @@ void MainMenuScript::OpenGarage() {
     showScreen(vehicleSelectionUi);
 }
 
+void MainMenuScript::HideHints() { tutorialWindow(Window::NoScreen); }
+
 void MainMenuScript::OpenVsModePanel() {
+    HideHints();
     setText(textModePlayerVS, std::to_string(playerCount) + " VS " + std::to_string(playerCount));
     AssignTimeValues(matchTime, textModeTimeVS.get());
     showScreen(VsModePanel);

@@ -83,6 +83,8 @@ public:
     // its set-up panel (showing the values it will store).
     void OpenGarage();
     void OpenVsModePanel();
+    // The Flag and VS set-up have no hint: the one of the mode selection goes.
+    void HideHints();
 
     // Garage vehicles that get a first skin on a first game, and the two skins drawn.
     static constexpr int kGarageVehicles = 15;
@@ -95,6 +97,8 @@ private:
     void closePopup(const ObjRef& panel);
     void clickSound();
     void tutorialWindow(Tutorial::WindowType type);
+    // After Back: the hint of the screen now in front, as when it was first shown.
+    void restoreHint();
     int savedMode() const;
     engine::Routine leadIn();
 

@@ -31,6 +31,7 @@ struct MenuOperations {
     // The scene's own wiring after a mode button.
     static inline const std::string OpenGarage = "OpenGarage";
     static inline const std::string OpenVsModePanel = "OpenVsModePanel";
+    static inline const std::string HideHints = "HideHints";
 
     // Tutorial
     static inline const std::string Window = "Window";
