@@ -490,6 +490,17 @@ TEST_F(MainMenuScriptTest, HintsFollowTheScreenInFront) {
     EXPECT_TRUE(hint(m, W::mode2Selection)) << "no Shooting win yet";
     m.OnBackPressed();
     for (int t = 0; t < static_cast<int>(W::NoScreen); ++t) EXPECT_FALSE(hint(m, static_cast<W>(t))) << t;
+
+    // The pop-ups of the title hide its hint while they are up.
+    Prefs::setInt("LevelLockFormMode1", 0);
+    m.Exitpanelon();
+    EXPECT_FALSE(hint(m, W::mainScreenPlay));
+    m.Exitpaneloff();
+    EXPECT_TRUE(hint(m, W::mainScreenPlay));
+    m.SettingPanelon();
+    EXPECT_FALSE(hint(m, W::mainScreenPlay));
+    m.OnBackPressed();
+    EXPECT_TRUE(hint(m, W::mainScreenPlay));
 }
 
 TEST_F(MainMenuScriptTest, TheMenuHasEveryPanelItNeeds) {

@@ -305,6 +305,8 @@ void MainMenuScript::OnMusicPressed() {
 
 void MainMenuScript::SettingPanelon() {
     clickSound();
+    // A hint of the title would lie over the pop-up; it comes back when the pop-up closes.
+    HideHints();
     showScreen(settingPanel);
 }
 
@@ -315,6 +317,7 @@ void MainMenuScript::SettingPaneloff() {
 
 void MainMenuScript::Exitpanelon() {
     clickSound();
+    HideHints();
     showScreen(Exitpanel);
     AdsBridge::call(Operations::showAdds);
 }
@@ -398,7 +401,9 @@ void MainMenuScript::closePopup(const ObjRef& panel) {
     GameObject* p = panel.get();
     if (!p) return;
     p->setActive(false);
-    if (BackStack::Peek() == p) BackStack::Pop();
+    if (BackStack::Peek() != p) return;
+    BackStack::Pop();
+    restoreHint();
 }
 
 void MainMenuScript::clickSound() {
