@@ -15,6 +15,8 @@
 #include "engine/platform/LinkOpener.h"
 #include "engine/platform/QuitRequest.h"
 #include "engine/store/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "game/menu/MainMenuScript.h"
 #include "game/menu/Tutorial.h"
 #include "game/state/BackStack.h"
@@ -515,6 +517,13 @@ TEST_F(MainMenuScriptTest, TheMenuHasEveryPanelItNeeds) {
     ASSERT_NE(animator, nullptr);
     EXPECT_EQ(animator->updateMode, AnimatorUpdateMode::UnscaledTime);
     EXPECT_TRUE(animator->hasState("TitleIn"));
+    // Whether the entrance has played or still waits for the intro, the title ends up whole.
+    rt.advance(1.0);
+    EXPECT_NEAR(m.mianMenu->transform().localScale().x, 1.0f, 1e-4f);
+    auto* title = m.mianMenu->transform().find("Title")->gameObject().getComponent<Text>();
+    EXPECT_NEAR(title->color.a, 1.0f, 1e-4f);
+    EXPECT_TRUE(m.mianMenu->transform().find("PlayButton")->gameObject().getComponent<Button>()->interactable)
+        << "the title's buttons never wait for the intro";
 }
 
 } // namespace
