@@ -345,6 +345,21 @@ TEST_F(MainMenuScriptTest, BackReturnsFromEveryScreenToTheOneBefore) {
     }
 }
 
+// Entries left by an earlier scene read empty; they must not sit under the title, where a Back
+// from the title would take the title off and show nothing.
+TEST_F(MainMenuScriptTest, PanelsOfAnEarlierSceneDoNotStayUnderTheTitle) {
+    rt.loadSceneNow("Loading");
+    BackStack::Push(GameObject::create("OldPanel"));
+    rt.loadSceneNow("MainMenu");
+    rt.runFrames(1);
+    auto* m = rt.findObjectOfType<MainMenuScript>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(BackStack::Count(), 1);
+    m->OnBackPressed();
+    EXPECT_TRUE(shown(m->mianMenu));
+    EXPECT_EQ(BackStack::Peek(), m->mianMenu.get());
+}
+
 TEST_F(MainMenuScriptTest, PopUpsCloseByTheirOwnButtonsToo) {
     MainMenuScript& m = openMenu();
     m.Exitpanelon();
