@@ -170,6 +170,8 @@ TEST_F(SceneFlowTest, LoadingWithNothingNamedGoesHome) {
 
 TEST_F(SceneFlowTest, BackStackOutlivesScenesAndForgetsTheirPanels) {
     rt.loadSceneNow("MainMenu");
+    rt.runFrames(1);
+    BackStack::Clear(); // the menu's own title aside
     GameObject& a = GameObject::create("Title");
     GameObject& b = GameObject::create("Modes");
     BackStack::Push(a);

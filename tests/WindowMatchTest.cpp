@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "app/WindowHost.h"
+#include "engine/platform/QuitRequest.h"
 #include "engine/render/RenderSystem.h"
+#include "game/menu/MainMenuScript.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +48,8 @@ TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
     const fs::path dir = tmp.path;
     fs::path shot = dir / "match.png";
     fs::path script = dir / "match.derby";
-    std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nwait 5.3\nexpect-scene GamePlayNew\n"
+    std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nclick Canvas/ModeSelectionPanel/DerbyButton\n"
+                             "call MainMenuScript.Selectvehicle\ncall MainMenuScript.WaitForGamePlay\nwait 5.3\nexpect-scene GamePlayNew\n"
                              "wait 2\nkey up down\nwait 3\nscreenshot "
                           << shot.string() << "\n";
     fs::path sound = dir / "sound.raw";
@@ -114,6 +120,34 @@ TEST(WindowMatchTest, ScriptedKeyPressesReachTheGameInAWindow) {
                              script.string() + " --window --quiet --data-dir " + (tmp.path / "data").string(),
                          out);
     EXPECT_EQ(code, 0) << out;
+}
+
+// The exit question's Yes ends the window's frame loop, as closing the window does; the
+// application then closes as usual.
+TEST(WindowMatchTest, TheExitQuestionsYesEndsTheWindowLoop) {
+    const char* display = std::getenv("DISPLAY");
+    if (!(display && *display)) GTEST_SKIP() << "needs a display";
+    support::TempDir tmp;
+    engine::QuitRequest::clear();
+    WindowHost host;
+    Application app;
+    AppOptions options;
+    options.dataDir = (tmp.path / "data").string();
+    options.logToStderr = false;
+    std::string error;
+    ASSERT_TRUE(app.init(options, &error)) << error;
+    ASSERT_TRUE(host.open(app, Settings(), true, &error)) << error;
+    app.start();
+    for (int i = 0; i < 60 && app.runtime().activeScene() != "MainMenu"; ++i) host.frame(1.0f / 60);
+    host.frame(1.0f / 60);
+    auto* menu = app.runtime().findObjectOfType<MainMenuScript>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(host.closed());
+    menu->Exitpanelon();
+    menu->Yes();
+    EXPECT_TRUE(host.closed());
+    EXPECT_EQ(host.runUntilClosed(), 0) << "returns at once";
+    engine::QuitRequest::clear();
 }
 
 } // namespace

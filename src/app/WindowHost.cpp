@@ -11,6 +11,7 @@
 #include "engine/core/QualitySettings.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
+#include "engine/platform/QuitRequest.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/store/Prefs.h"
@@ -111,7 +112,8 @@ std::string WindowHost::unsavedWarning() {
     return "Progress not saved: " + (why.empty() ? std::string("the saved keys cannot be written") : why) + " (retrying)";
 }
 
-bool WindowHost::closed() const { return impl_->window->shouldClose(); }
+// The player closed the window, or the game asked to quit (the menu's exit question).
+bool WindowHost::closed() const { return impl_->window->shouldClose() || QuitRequest::requested(); }
 
 int WindowHost::runUntilClosed() {
     using Clock = std::chrono::steady_clock;

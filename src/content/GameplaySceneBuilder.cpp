@@ -18,6 +18,7 @@
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
 #include "content/RaceBuilder.h"
+#include "content/TutorialBuilder.h"
 #include "content/LevelProps.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
@@ -197,6 +198,8 @@ void GameplaySceneBuilder::build() {
     WeaponPrefabs::rocketSound(&camera.transform()); // launches and blasts, heard at the camera
 
     HudBuilder::build();
+    // The menu tutorial's Home hint on the level-complete screen, drawn over the HUD.
+    TutorialBuilder::buildMatch();
 
     GameObject& root = GameObject::create("LevelLoader");
     auto& loader = root.addComponent<LevelLoader>();

@@ -27,10 +27,15 @@ public:
         purcheseGun1Window, gunSelectionBackWindow;
     ObjRef mainObject;
 
-    void awake() override;
+    Tutorial();
     void start() override;
     void onEnable() override;
 
     void Window(WindowType windowType, bool clearScreen);
     void HideWindow();
+    // The window object a type shows; null for NoScreen and values outside the list.
+    engine::GameObject* windowOf(WindowType windowType) const;
+
+private:
+    void closeForGood();
 };

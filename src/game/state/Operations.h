@@ -66,4 +66,5 @@ struct Operations {
     static inline const std::string LevelFailAnalytics = "LevelFailAnalytics";
     static inline const std::string LevelWinAnalytics = "LevelWinAnalytics";
     static inline const std::string LevelStart = "LevelStart";
+    static inline const std::string modeselectionAnalytics = "modeselectionAnalytics";
 };

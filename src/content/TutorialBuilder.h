@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+class Tutorial;
+namespace engine {
+class GameObject;
+}
+
+// The tutorial's hint windows: a root object drawn over the scene's canvas, holding the
+// windows (each a short hint with a blinking pointer, placed beside what it points at).
+struct TutorialBuilder {
+    // Where a window sits on the 1280 x 720 canvas and which side its pointer is on.
+    enum class Side { Left, Right, Up, Down };
+    struct Placement {
+        float x, y, width;
+        Side pointer;
+    };
+
+    // Gives `tutorial` (on a root object) its root `mainObject` and no windows yet.
+    static engine::GameObject& root(Tutorial& tutorial);
+    // One inactive window under the root.
+    static engine::GameObject& window(Tutorial& tutorial, const std::string& name, const std::string& hint,
+                                      Placement at);
+    // The menu's windows, every type but the match's Home hint.
+    static void buildMenuWindows(Tutorial& tutorial);
+    // The match's tutorial: only the Home hint of the level-complete screen.
+    static Tutorial& buildMatch();
+};
