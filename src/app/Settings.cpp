@@ -73,15 +73,15 @@ bool writeAtomically(const std::string& path, const std::string& text, std::stri
     return true;
 }
 
-const char* const kKnownFields[] = {"width",   "height",       "fullscreen",  "vsync",
-                                    "quality", "masterVolume", "musicVolume", "effectsVolume"};
+const char* const kKnownFields[] = {"width",        "height",      "fullscreen",    "vsync",        "quality",
+                                    "masterVolume", "musicVolume", "effectsVolume", "touchControls"};
 
 } // namespace
 
 bool Settings::operator==(const Settings& o) const {
     return width == o.width && height == o.height && fullscreen == o.fullscreen && vsync == o.vsync &&
            quality == o.quality && masterVolume == o.masterVolume && musicVolume == o.musicVolume &&
-           effectsVolume == o.effectsVolume && kept_ == o.kept_;
+           effectsVolume == o.effectsVolume && touchControls == o.touchControls && kept_ == o.kept_;
 }
 
 std::string Settings::pathIn(const std::string& dataDir) { return dataDir + "/" + kFileName; }
@@ -119,6 +119,16 @@ bool Settings::parse(const std::string& text, const std::string& file, std::stri
          [&](const json& j) { next.musicVolume = clampWarn(number(j), 0.0f, 1.0f, file, "musicVolume"); });
     take("effectsVolume", &json::is_number, "a number 0..1",
          [&](const json& j) { next.effectsVolume = clampWarn(number(j), 0.0f, 1.0f, file, "effectsVolume"); });
+    take("touchControls", &json::is_string, "\"auto\", \"always\" or \"never\"", [&](const json& j) {
+        const std::string v = j.get<std::string>();
+        if (v == "auto" || v == "always" || v == "never") {
+            next.touchControls = v;
+            return;
+        }
+        engine::Log::warning(file + ": field \"touchControls\" must be \"auto\", \"always\" or \"never\", got " +
+                             j.dump() + "; using the default");
+        next.kept_["touchControls"] = j.dump();
+    });
     for (auto& [key, value] : doc.items()) {
         if (std::find(std::begin(kKnownFields), std::end(kKnownFields), key) != std::end(kKnownFields)) continue;
         // Perhaps a newer version's setting, perhaps a typo: kept either way, and said.
@@ -153,6 +163,7 @@ std::string Settings::toJson() const {
            {"masterVolume", masterVolume},
            {"musicVolume", musicVolume},
            {"effectsVolume", effectsVolume}};
+    if (!touchControls.empty()) j["touchControls"] = touchControls;
     for (auto& [key, text] : kept_) j[key] = json::parse(text);
     return j.dump(2) + "\n";
 }

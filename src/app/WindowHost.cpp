@@ -11,6 +11,7 @@
 #include "engine/core/QualitySettings.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
+#include "engine/platform/UserSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/store/Prefs.h"
@@ -69,6 +70,14 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
     } else if (!InputBindings::current().save(bindingsPath, bindingsError)) {
         Log::warning(bindingsError);
     }
+    // The settings screen's window, quality and volume changes, at once.
+    UserSettings::addApplyHook([this](const UserSettings::Values& v) {
+        if (!impl_->window) return;
+        if (v.fullscreen != impl_->window->fullscreen()) impl_->window->setFullscreen(v.fullscreen);
+        if (!v.fullscreen && (v.width != impl_->window->width() || v.height != impl_->window->height()))
+            impl_->window->setSize(v.width, v.height);
+        if (impl_->render && impl_->render->quality() != v.quality) impl_->render->setQuality(v.quality);
+    });
     Input::openGamepads();
     impl_->window->addEventListener([this](const void* e) {
         Input::handleEvent(e);
