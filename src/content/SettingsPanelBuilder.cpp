@@ -21,7 +21,7 @@ namespace {
 
 // Laid out for the narrowest window offered (800 x 600 shows 960 x 720 canvas units):
 // the machine's settings on the left half, the controls on the right.
-constexpr float kLeftX = -470, kRightX = 10, kRowH = 46;
+constexpr float kLeftX = -450, kRightX = 10, kRowH = 46;
 const Color kInk(0.92f, 0.93f, 0.96f, 1);
 const Color kDim(0.7f, 0.74f, 0.8f, 1);
 const Color kButton(0.85f, 0.45f, 0.1f, 1);
@@ -58,20 +58,20 @@ auto call(T& target, void (T::*fn)()) {
 void stepper(GameObject& panel, SettingsScreen& screen, const std::string& name, const std::string& label, float y,
              void (SettingsScreen::*down)(), void (SettingsScreen::*up)(), engine::Ref<Text>& value,
              const char* downWord = "-", const char* upWord = "+") {
-    GameObject& row = CanvasElements::rect(name, panel, kLeftX + 230, y, 460, kRowH);
-    words("Label", row, -230, 0, 200, label, 24);
-    button("DownButton", row, -20, 0, 54, downWord, call(screen, down));
-    value = &words("Value", row, 38, 0, 130, "", 24, Text::Align::Center);
-    button("UpButton", row, 174, 0, 54, upWord, call(screen, up));
+    GameObject& row = CanvasElements::rect(name, panel, kLeftX + 220, y, 440, kRowH);
+    words("Label", row, -220, 0, 190, label, 24);
+    button("DownButton", row, -24, 0, 52, downWord, call(screen, down));
+    value = &words("Value", row, 32, 0, 130, "", 24, Text::Align::Center);
+    button("UpButton", row, 166, 0, 52, upWord, call(screen, up));
 }
 
 // "Label   [ value ]" where pressing the value changes it
 void toggle(GameObject& panel, SettingsScreen& screen, const std::string& name, const std::string& label, float y,
             void (SettingsScreen::*press)(), engine::Ref<Text>& value) {
-    GameObject& row = CanvasElements::rect(name, panel, kLeftX + 230, y, 460, kRowH);
-    words("Label", row, -230, 0, 200, label, 24);
+    GameObject& row = CanvasElements::rect(name, panel, kLeftX + 220, y, 440, kRowH);
+    words("Label", row, -220, 0, 190, label, 24);
     Text* t = nullptr;
-    button("ToggleButton", row, -20, 0, 250, "", call(screen, press), &t);
+    button("ToggleButton", row, -24, 0, 242, "", call(screen, press), &t);
     value = t;
 }
 
@@ -87,13 +87,13 @@ GameObject* SettingsPanelBuilder::build(MenuScene& scene) {
     auto& full = *panel.getComponent<engine::RectTransform>();
     full.anchorMin = {0, 0};
     full.anchorMax = {1, 1};
-    panel.addComponent<engine::Image>().color = Color(0.05f, 0.06f, 0.09f, 0.96f);
+    panel.addComponent<engine::Image>().color = Color(0.05f, 0.06f, 0.09f, 1);
     auto& screen = panel.addComponent<SettingsScreen>();
     screen.menu = scene.menu;
     if (scene.menu) scene.menu->settingPanel = &panel;
 
     CanvasElements::text("Title", panel, 0, 310, "SETTINGS", 44, 600, 60);
-    words("GameHeading", panel, kLeftX, 250, 460, "Game", 28, Text::Align::Left, kDim);
+    words("GameHeading", panel, kLeftX, 250, 440, "Game", 28, Text::Align::Left, kDim);
     float y = 200;
     stepper(panel, screen, "WindowRow", "Window size", y, &SettingsScreen::WindowSizePrevious,
             &SettingsScreen::WindowSizeNext, screen.windowSizeText, "<", ">");
@@ -110,32 +110,32 @@ GameObject* SettingsPanelBuilder::build(MenuScene& scene) {
     toggle(panel, screen, "SoundRow", "Sound effects", y -= kRowH + 6, &SettingsScreen::SoundToggle, screen.soundText);
     toggle(panel, screen, "TouchRow", "Touch controls", y -= kRowH + 6, &SettingsScreen::TouchControlsNext,
            screen.touchText);
-    screen.statusText = &words("Status", panel, kLeftX, y -= kRowH + 6, 460, "", 20, Text::Align::Left,
+    screen.statusText = &words("Status", panel, kLeftX, y -= kRowH + 6, 440, "", 20, Text::Align::Left,
                                Color(1, 0.82f, 0.2f, 1));
 
-    GameObject& controls = CanvasElements::rect("Controls", panel, kRightX + 230, 0, 460, 720);
+    GameObject& controls = CanvasElements::rect("Controls", panel, kRightX + 220, 0, 440, 720);
     auto& keys = controls.addComponent<KeyRebinding>();
     keys.navigator = canvas.getComponent<engine::FocusNavigator>();
-    words("ControlsHeading", controls, -230, 250, 460, "Controls", 28, Text::Align::Left, kDim);
+    words("ControlsHeading", controls, -220, 250, 440, "Controls", 28, Text::Align::Left, kDim);
     const char* rowNames[] = {"GasRow",    "BrakeRow",  "SteerLeftRow", "SteerRightRow", "HandbrakeRow", "BoostRow",
                               "GunRow",    "RocketRow", "ShieldRow",    "RespawnRow",    "LookBackRow",  "PauseRow"};
     const auto& rows = KeyRebinding::rows();
     float ry = 212;
     const float rowStep = 38;
     for (size_t i = 0; i < rows.size(); ++i, ry -= rowStep) {
-        GameObject& row = CanvasElements::rect(rowNames[i], controls, 0, ry, 460, rowStep);
-        words("Action", row, -230, 0, 170, rows[i].words, 20);
-        keys.keyTexts.push_back(&words("Keys", row, -58, 0, 180, "", 20, Text::Align::Left, kDim));
+        GameObject& row = CanvasElements::rect(rowNames[i], controls, 0, ry, 440, rowStep);
+        words("Action", row, -220, 0, 150, rows[i].words, 20);
+        keys.keyTexts.push_back(&words("Keys", row, -66, 0, 180, "", 20, Text::Align::Left, kDim));
         const int index = static_cast<int>(i);
-        GameObject& change = CanvasElements::rect("ChangeButton", row, 180, 0, 100, rowStep - 6);
+        GameObject& change = CanvasElements::rect("ChangeButton", row, 170, 0, 100, rowStep - 6);
         change.addComponent<engine::Image>().color = kButton;
         change.addComponent<engine::Button>().addListener([ref = engine::Ref<KeyRebinding>(keys), index] {
             if (KeyRebinding* k = ref.get()) k->Change(index);
         });
         CanvasElements::text("Label", change, 0, 0, "Change", 20, 100, rowStep - 6).color = Color(0.1f, 0.1f, 0.1f, 1);
     }
-    keys.statusText = &words("Status", controls, -230, ry - 4, 460, "", 20, Text::Align::Left, Color(1, 0.82f, 0.2f, 1));
-    button("ResetButton", controls, -230, ry - 50, 230, "Reset to Defaults", call(keys, &KeyRebinding::ResetToDefaults));
+    keys.statusText = &words("Status", controls, -220, ry - 4, 440, "", 20, Text::Align::Left, Color(1, 0.82f, 0.2f, 1));
+    button("ResetButton", controls, -220, ry - 50, 230, "Reset to Defaults", call(keys, &KeyRebinding::ResetToDefaults));
 
     GameObject& back = button("BackButton", panel, kLeftX, -300, 160, "Back", call(screen, &SettingsScreen::Back));
     back.getComponent<engine::Button>()->cancel = true;

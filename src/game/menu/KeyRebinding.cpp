@@ -19,7 +19,7 @@ std::vector<std::string>& sideOf(engine::ActionBinding& b, bool negative) { retu
 
 const std::vector<KeyRebinding::Row>& KeyRebinding::rows() {
     static const std::vector<Row> all = {
-        {"gas", "Accelerate", false},       {"brake", "Brake / Reverse", false}, {"steer", "Steer Left", true},
+        {"gas", "Accelerate", false},       {"brake", "Brake", false}, {"steer", "Steer Left", true},
         {"steer", "Steer Right", false},    {"handbrake", "Handbrake", false},  {"boost", "Boost", false},
         {"gun", "Fire Gun", false},         {"rocket", "Fire Rocket", false},   {"shield", "Shield", false},
         {"respawn", "Respawn", false},      {"lookback", "Look Back", false},   {"pause", "Pause", false},
