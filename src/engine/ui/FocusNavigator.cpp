@@ -62,8 +62,10 @@ void FocusNavigator::awake() {
 void FocusNavigator::onDisable() {
     focused_.reset();
     keyboardMode_ = false;
-    awakeAtLastUpdate_ = false;
+    upAtLastFrameEnd_ = false;
 }
+
+void FocusNavigator::lateUpdate() { upAtLastFrameEnd_ = !resting(); }
 
 void FocusNavigator::setHold(bool on) {
     if (hold_ && !on) {
@@ -177,9 +179,7 @@ bool FocusNavigator::showsFocus(const Button& button) {
 bool FocusNavigator::takesKeysNow() const {
     const uint64_t now = Time::frameCount();
     if (!isActiveAndEnabled() || hold_ || (releasedOnce_ && releasedFrame_ == now) || resting()) return false;
-    // Before its update this frame: it takes them if it was up in the last one.
-    if (lastUpdateFrame_ != now) return awakeAtLastUpdate_;
-    return awakeAtLastUpdate_ && awakeSince_ < now;
+    return upAtLastFrameEnd_;
 }
 
 bool FocusNavigator::tookInputThisFrame() {
@@ -196,16 +196,12 @@ void FocusNavigator::press(Button& button) {
 }
 
 void FocusNavigator::update() {
-    const uint64_t now = Time::frameCount();
-    lastUpdateFrame_ = now;
+    lastUpdateFrame_ = Time::frameCount();
     if (Input::mouseButtonPressed(1)) keyboardMode_ = false; // the mouse took over: no ring
     if (resting()) {
         focused_.reset();
-        awakeAtLastUpdate_ = false;
         return;
     }
-    if (!awakeAtLastUpdate_) awakeSince_ = now;
-    awakeAtLastUpdate_ = true;
     std::optional<Direction> dir;
     if (Input::keyPressed("up") || Input::gamepadButtonPressed(GamepadButton::DPadUp)) dir = Direction::Up;
     else if (Input::keyPressed("down") || Input::gamepadButtonPressed(GamepadButton::DPadDown)) dir = Direction::Down;

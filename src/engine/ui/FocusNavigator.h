@@ -57,6 +57,7 @@ public:
     void awake() override;
     void onDisable() override;
     void update() override;
+    void lateUpdate() override;
 
 private:
     bool inScope(const GameObject& obj) const;
@@ -71,10 +72,9 @@ private:
     uint64_t releasedFrame_ = 0;
     bool releasedOnce_ = false;
     bool keyboardMode_ = false; // a direction was used since the last mouse click
-    // Keys count from the frame after the canvas (or one of its scopes) came up, so the key
-    // that opened a screen does not also act on it.
-    bool awakeAtLastUpdate_ = false;
-    uint64_t awakeSince_ = 0;
+    // Keys count once the canvas (or one of its scopes) was up at the end of a frame, so the
+    // key that opened a screen this frame does not also act on it, whoever opened it first.
+    bool upAtLastFrameEnd_ = false;
     uint64_t lastUpdateFrame_ = 0;
     int stickX_ = 0, stickY_ = 0; // the stick's last direction, so one push moves once
 };
