@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Application.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
@@ -172,6 +173,15 @@ TEST_F(SettingsScreenTest, EachChangeIsSavedAtOnceKeepingFieldsThisVersionDoesNo
     EXPECT_EQ(j["touchControls"], "always");
     EXPECT_EQ(Constant::touchControls, TouchDrivingControls::Show::Always) << "the next match shows them";
     EXPECT_EQ(app.settings().width, 1920) << "what the window saves when it closes";
+    // Volumes reach the mixer at once, headless too.
+    screen->MusicDown();
+    screen->EffectsDown();
+    auto* audio = rt().getSystem<AudioSystem>();
+    ASSERT_TRUE(audio);
+    EXPECT_NEAR(audio->masterVolume(), 0.9f, 1e-5);
+    EXPECT_NEAR(audio->musicVolume(), 0.7f, 1e-5);
+    EXPECT_NEAR(audio->effectsVolume(), 0.9f, 1e-5);
+    EXPECT_NEAR(saved()["musicVolume"].get<double>(), 0.7, 1e-9) << "written as chosen";
     // The sound switch is the saved key the sound manager reads.
     screen->SoundToggle();
     EXPECT_EQ(Prefs::getInt(Constant::Sound), 1);

@@ -117,7 +117,11 @@ bool Application::init(const AppOptions& options, std::string* error) {
         runtime_->addSystem<AudioSystem>();
     }
     UserSettings::addApplyHook([this](const UserSettings::Values& v) {
-        if (auto* audio = runtime_->getSystem<AudioSystem>()) audio->setMasterVolume(v.masterVolume * v.effectsVolume);
+        if (auto* audio = runtime_->getSystem<AudioSystem>()) {
+            audio->setMasterVolume(v.masterVolume);
+            audio->setMusicVolume(v.musicVolume);
+            audio->setEffectsVolume(v.effectsVolume);
+        }
     });
     SceneCatalog::registerAll(*runtime_);
     return true;

@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -155,14 +156,16 @@ bool Settings::load(const std::string& dataDir, std::string* error) {
 }
 
 std::string Settings::toJson() const {
+    // Volumes as the player chose them (0.8, not the float's 0.800000011920929).
+    auto tidy = [](float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; };
     json j{{"width", width},
            {"height", height},
            {"fullscreen", fullscreen},
            {"vsync", vsync},
            {"quality", quality},
-           {"masterVolume", masterVolume},
-           {"musicVolume", musicVolume},
-           {"effectsVolume", effectsVolume}};
+           {"masterVolume", tidy(masterVolume)},
+           {"musicVolume", tidy(musicVolume)},
+           {"effectsVolume", tidy(effectsVolume)}};
     if (!touchControls.empty()) j["touchControls"] = touchControls;
     for (auto& [key, text] : kept_) j[key] = json::parse(text);
     return j.dump(2) + "\n";

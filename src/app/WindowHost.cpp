@@ -58,7 +58,11 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
         return false;
     }
     impl_->canvas = &rt.addSystem<CanvasRenderer>(impl_->window->nativeWindow(), impl_->window->nativeContext());
-    if (auto* audio = rt.getSystem<AudioSystem>()) audio->setMasterVolume(s.masterVolume * s.effectsVolume);
+    if (auto* audio = rt.getSystem<AudioSystem>()) {
+        audio->setMasterVolume(s.masterVolume);
+        audio->setMusicVolume(s.musicVolume);
+        audio->setEffectsVolume(s.effectsVolume);
+    }
     // The player's key and pad bindings: bindings.json in the data folder, written with the
     // defaults on the first run so it can be edited.
     std::string bindingsPath = app.dataDir() + "/bindings.json", bindingsError;
