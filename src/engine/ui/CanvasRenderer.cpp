@@ -29,6 +29,7 @@ Color mix(const Color& a, const Color& b, float t) {
 
 // A button without a text child still needs a label to be usable: its name without "Button".
 std::string fallbackLabel(const GameObject& obj) {
+    if (const Text* own = obj.getComponent<Text>(); own && own->enabled()) return {}; // it has its words
     for (Transform* child : obj.transform().children())
         if (child->gameObject().activeInHierarchy() && child->gameObject().getComponent<Text>()) return {};
     std::string name = obj.name();

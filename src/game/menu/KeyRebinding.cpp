@@ -123,7 +123,7 @@ void KeyRebinding::Change(int row) {
     // The key (Enter) or click that asked for the change is not the new key.
     waitFrame_ = engine::Time::frameCount();
     if (engine::FocusNavigator* n = navigator.get()) n->setHold(true);
-    say(std::string("Press a key for ") + rows()[static_cast<size_t>(row)].words + " (Esc keeps the old one)");
+    say("Press a key (Esc: no change)");
     refresh();
 }
 
@@ -151,7 +151,7 @@ bool KeyRebinding::bind(int row, const std::string& rawKey) {
     const std::string key = engine::Input::normalizeKey(rawKey);
     if (!engine::KeyNames::known(key) || key == "escape") {
         // Still waiting: the player may try another key.
-        say("\"" + rawKey + "\" can't be used; press another key (Esc keeps the old one)");
+        say("\"" + rawKey + "\" can't be used; try another");
         engine::Log::warning("Key binding: refused the key name \"" + rawKey + "\" for " + r.action);
         return false;
     }
@@ -159,7 +159,7 @@ bool KeyRebinding::bind(int row, const std::string& rawKey) {
     std::string error;
     if (!readFile(b, error)) {
         // The player's file is theirs to mend; writing over it would lose it.
-        say("Controls not saved: bindings.json can't be read");
+        say("Not saved: bindings.json can't be read");
         engine::Log::warning("Key binding not saved: " + error + "; the file is left as it is");
         stopWaiting();
         return false;
@@ -183,7 +183,7 @@ bool KeyRebinding::bind(int row, const std::string& rawKey) {
     sideOf(mine, r.negative) = {key};
     b.set(r.action, mine);
     if (!path().empty() && !b.save(path(), error)) {
-        say("Controls not saved: " + error);
+        say("Not saved (the log says why)");
         engine::Log::warning("Key binding not saved: " + error);
         stopWaiting();
         return false;
@@ -203,12 +203,12 @@ void KeyRebinding::ResetToDefaults() {
     std::string error;
     InputBindings onDisk;
     if (!path().empty() && std::filesystem::exists(path()) && !readFile(onDisk, error)) {
-        say("Controls not saved: bindings.json can't be read");
+        say("Not saved: bindings.json can't be read");
         engine::Log::warning("Key bindings not reset: " + error + "; the file is left as it is");
         return;
     }
     if (!path().empty() && !b.save(path(), error)) {
-        say("Controls not saved: " + error);
+        say("Not saved (the log says why)");
         engine::Log::warning("Key bindings not saved: " + error);
         return;
     }

@@ -132,7 +132,7 @@ void SettingsScreen::changed() {
         setText(statusText, "");
     } else {
         engine::Log::warning("Settings not saved: " + error);
-        setText(statusText, "Not saved: " + error);
+        setText(statusText, "Not saved (the log says why)");
     }
     refresh();
 }
