@@ -299,3 +299,51 @@ TEST_F(FocusNavigatorTest, TheFocusedFieldNamesTheButtonForScripts) {
     EXPECT_EQ(v.asString(), "OkButton");
     EXPECT_TRUE(FocusNavigator::showsFocus(ok));
 }
+
+namespace {
+
+// Reads the pause key as the match's driver does: toggles the panel unless a navigator took
+// this frame's key.
+class PauseKeyReader : public Component {
+    DERBY_COMPONENT(PauseKeyReader)
+public:
+    GameObject* panel = nullptr;
+    int toggles = 0;
+    void update() override {
+        if (!Input::keyPressed("escape") || FocusNavigator::tookInputThisFrame()) return;
+        panel->setActive(!panel->activeSelf());
+        ++toggles;
+    }
+};
+
+} // namespace
+
+TEST_F(FocusNavigatorTest, OneEscDoesOneThingWhicheverOfThePauseKeyAndThePanelRunsFirst) {
+    for (bool readerFirst : {true, false}) {
+        rt = std::make_unique<Runtime>();
+        presses.clear();
+        PauseKeyReader* reader = nullptr;
+        if (readerFirst) reader = &GameObject::create("Driver").addComponent<PauseKeyReader>();
+        canvas = &GameObject::create("Canvas");
+        canvas->addComponent<RectTransform>().sizeDelta = {1280, 720};
+        nav = &canvas->addComponent<FocusNavigator>();
+        GameObject& pause = panel("Pause", false);
+        Button& resume = button("Resume", pause, 0, 0);
+        resume.cancel = true;
+        resume.addListener([&pause] { pause.setActive(false); });
+        nav->scopes.push_back(&pause);
+        if (!readerFirst) reader = &GameObject::create("Driver").addComponent<PauseKeyReader>();
+        reader->panel = &pause;
+        rt->runFrames(1);
+        const char* order = readerFirst ? "driver first" : "panel first";
+        key("escape");
+        EXPECT_TRUE(pause.activeSelf()) << order;
+        EXPECT_EQ(presses["Resume"], 0) << order;
+        key("escape");
+        EXPECT_FALSE(pause.activeSelf()) << order;
+        EXPECT_EQ(presses["Resume"], 1) << order << ": the panel's way back";
+        EXPECT_EQ(reader->toggles, 1) << order << ": and not the pause key as well";
+        key("escape");
+        EXPECT_TRUE(pause.activeSelf()) << order << ": open again";
+    }
+}
