@@ -264,6 +264,14 @@ TEST_F(SettingsScreenTest, EscKeepsTheOldKeyAndOnlyTheNextEscLeavesTheScreen) {
     EXPECT_FALSE(std::filesystem::exists(file("bindings.json")));
     EXPECT_EQ(InputBindings::current().find("gas")->keys, (std::vector<std::string>{"up", "w"}));
     EXPECT_TRUE(panel.activeSelf()) << "that Esc was the rebinding's, not Back's";
+    keys->Change(3);
+    rt().runFrames(1);
+    Input::setGamepadButtonForTests(GamepadButton::B, true);
+    rt().runFrames(1);
+    Input::setGamepadButtonForTests(GamepadButton::B, false);
+    rt().runFrames(1);
+    EXPECT_EQ(keys->waiting(), -1) << "the pad's B keeps it too";
+    EXPECT_TRUE(panel.activeSelf());
     key("escape");
     EXPECT_FALSE(panel.activeSelf()) << "Back is the screen's cancel";
 }

@@ -135,6 +135,10 @@ void KeyRebinding::Cancel() {
 
 void KeyRebinding::update() {
     if (waiting_ < 0 || engine::Time::frameCount() == waitFrame_) return;
+    if (engine::Input::gamepadButtonPressed(engine::GamepadButton::B)) { // the pad's way back
+        Cancel();
+        return;
+    }
     std::vector<std::string> keys = engine::Input::keysPressed();
     if (keys.empty()) return;
     if (std::find(keys.begin(), keys.end(), "escape") != keys.end()) {

@@ -8,7 +8,7 @@
 #include "engine/ui/Text.h"
 
 // The key bindings of the settings screen: each driving action with its keys in words.
-// "Change" on a row waits for the next key (Esc keeps the old one), gives it to that action,
+// "Change" on a row waits for the next key (Esc or the pad's B keeps the old one), gives it to that action,
 // takes it from any other action that had it, and saves bindings.json in the data folder at
 // once. Key names the platform does not know are refused and the wait goes on. A
 // bindings.json that cannot be read is never written over. Gamepad controls are kept.
