@@ -620,3 +620,25 @@ TEST(AudioHeadlessTest, MixingOnlyOnRequestLeavesTheRecordedStateAlone) {
 }
 
 } // namespace
+
+TEST_F(AudioMixTest, MusicAndEffectsFollowTheirOwnVolumesUnderTheMaster) {
+    auto& tune = source("Tune", dcClip("tune", 2.0, 0.5f), [](AudioSource& s) { s.music = true; });
+    auto& bang = source("Bang", dcClip("bang", 2.0, 0.5f));
+    struct Case {
+        float master, music, effects, wantTune, wantBang;
+    } cases[] = {{1, 1, 1, 0.5f, 0.5f}, {1, 0.2f, 1, 0.1f, 0.5f}, {1, 1, 0, 0.5f, 0}, {0.5f, 0.4f, 0.8f, 0.1f, 0.2f}};
+    for (const Case& c : cases) {
+        sys.setMasterVolume(c.master);
+        sys.setMusicVolume(c.music);
+        sys.setEffectsVolume(c.effects);
+        tune.play();
+        bang.stop();
+        rt.runFrames(1);
+        EXPECT_NEAR(render(sys.mixer(), 8).left(3), c.wantTune, 1e-6) << "music " << c.music;
+        tune.stop();
+        bang.play();
+        rt.runFrames(1);
+        EXPECT_NEAR(render(sys.mixer(), 8).left(3), c.wantBang, 1e-6) << "effects " << c.effects;
+        bang.stop();
+    }
+}

@@ -177,3 +177,20 @@ TEST(SettingsTest, OutOfRangeValuesAreClampedWithAWarningNamingTheField) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsTest, TouchControlsAreWrittenOnlyOnceChosenAndAWrongWordIsKeptAsWritten) {
+    Settings s;
+    EXPECT_EQ(nlohmann::json::parse(s.toJson()).count("touchControls"), 0u) << "unchosen: settings.json decides";
+    support::LogCapture log;
+    ASSERT_TRUE(s.parse(R"({"touchControls": "sometimes"})", "f", nullptr));
+    EXPECT_EQ(s.touchControls, "");
+    EXPECT_EQ(nlohmann::json::parse(s.toJson())["touchControls"], "sometimes");
+    EXPECT_EQ(log.warnings().size(), 1u);
+    ASSERT_TRUE(s.parse(R"({"touchControls": "never"})", "f", nullptr));
+    EXPECT_EQ(s.touchControls, "never");
+    EXPECT_EQ(nlohmann::json::parse(s.toJson())["touchControls"], "never");
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "engine/platform/LinkOpener.h"
 #include "engine/platform/RecordingLinkBackend.h"
 #include "engine/platform/StorePages.h"
+#include "engine/platform/UserSettings.h"
 #include "engine/platform/SystemLinkBackend.h"
 #include "content/SceneCatalog.h"
 #include "engine/core/Log.h"
@@ -29,6 +30,7 @@ Application::~Application() {
         store_->flush();
         Prefs::use(nullptr);
     }
+    UserSettings::reset(); // its hooks point here
     Log::closeFile();
     if (contentInstalled_) ContentLibrary::use(nullptr);
 }
@@ -72,6 +74,32 @@ bool Application::init(const AppOptions& options, std::string* error) {
     else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
     Constant::touchControls = settings.touchControls;
 
+    // The player's machine settings, for the game's settings screen through UserSettings.
+    std::string userError;
+    if (!settings_.load(dataDir_, &userError)) Log::warning(userError + " (using defaults; the file is left as it is)");
+    if (auto show = TouchDrivingControls::parseShow(settings_.touchControls)) Constant::touchControls = *show;
+    UserSettings::reset();
+    UserSettings::Values values;
+    values.width = settings_.width;
+    values.height = settings_.height;
+    values.fullscreen = settings_.fullscreen;
+    values.quality = settings_.quality;
+    values.masterVolume = settings_.masterVolume;
+    values.musicVolume = settings_.musicVolume;
+    values.effectsVolume = settings_.effectsVolume;
+    values.touchControls = settings_.touchControls;
+    UserSettings::install(values, [this](const UserSettings::Values& v, std::string* why) {
+        settings_.width = v.width;
+        settings_.height = v.height;
+        settings_.fullscreen = v.fullscreen;
+        settings_.quality = v.quality;
+        settings_.masterVolume = v.masterVolume;
+        settings_.musicVolume = v.musicVolume;
+        settings_.effectsVolume = v.effectsVolume;
+        settings_.touchControls = v.touchControls;
+        return settings_.save(dataDir_, why);
+    }, dataDir_ + "/bindings.json");
+
     Random::seed(options.seed);
     runtime_ = std::make_unique<Runtime>();
     runtime_->setFrameDelta(options.frameDelta);
@@ -88,6 +116,13 @@ bool Application::init(const AppOptions& options, std::string* error) {
     } else {
         runtime_->addSystem<AudioSystem>();
     }
+    UserSettings::addApplyHook([this](const UserSettings::Values& v) {
+        if (auto* audio = runtime_->getSystem<AudioSystem>()) {
+            audio->setMasterVolume(v.masterVolume);
+            audio->setMusicVolume(v.musicVolume);
+            audio->setEffectsVolume(v.effectsVolume);
+        }
+    });
     SceneCatalog::registerAll(*runtime_);
     return true;
 }

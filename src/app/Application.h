@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Settings.h"
 #include "engine/core/Runtime.h"
 #include "engine/store/KeyStore.h"
 
@@ -29,11 +30,14 @@ public:
     const std::string& dataDir() const { return dataDir_; }
     const std::string& contentDir() const { return contentDir_; }
     engine::KeyStore& store() { return *store_; }
+    // settings-user.json as loaded at init and as the game's settings screen changed it.
+    Settings& settings() { return settings_; }
 
 private:
     std::string dataDir_;
     std::string contentDir_;
     bool contentInstalled_ = false;
     std::unique_ptr<engine::KeyStore> store_;
+    Settings settings_;
     std::unique_ptr<engine::Runtime> runtime_;
 };

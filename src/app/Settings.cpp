@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,15 +74,15 @@ bool writeAtomically(const std::string& path, const std::string& text, std::stri
     return true;
 }
 
-const char* const kKnownFields[] = {"width",   "height",       "fullscreen",  "vsync",
-                                    "quality", "masterVolume", "musicVolume", "effectsVolume"};
+const char* const kKnownFields[] = {"width",        "height",      "fullscreen",    "vsync",        "quality",
+                                    "masterVolume", "musicVolume", "effectsVolume", "touchControls"};
 
 } // namespace
 
 bool Settings::operator==(const Settings& o) const {
     return width == o.width && height == o.height && fullscreen == o.fullscreen && vsync == o.vsync &&
            quality == o.quality && masterVolume == o.masterVolume && musicVolume == o.musicVolume &&
-           effectsVolume == o.effectsVolume && kept_ == o.kept_;
+           effectsVolume == o.effectsVolume && touchControls == o.touchControls && kept_ == o.kept_;
 }
 
 std::string Settings::pathIn(const std::string& dataDir) { return dataDir + "/" + kFileName; }
@@ -119,6 +120,16 @@ bool Settings::parse(const std::string& text, const std::string& file, std::stri
          [&](const json& j) { next.musicVolume = clampWarn(number(j), 0.0f, 1.0f, file, "musicVolume"); });
     take("effectsVolume", &json::is_number, "a number 0..1",
          [&](const json& j) { next.effectsVolume = clampWarn(number(j), 0.0f, 1.0f, file, "effectsVolume"); });
+    take("touchControls", &json::is_string, "\"auto\", \"always\" or \"never\"", [&](const json& j) {
+        const std::string v = j.get<std::string>();
+        if (v == "auto" || v == "always" || v == "never") {
+            next.touchControls = v;
+            return;
+        }
+        engine::Log::warning(file + ": field \"touchControls\" must be \"auto\", \"always\" or \"never\", got " +
+                             j.dump() + "; using the default");
+        next.kept_["touchControls"] = j.dump();
+    });
     for (auto& [key, value] : doc.items()) {
         if (std::find(std::begin(kKnownFields), std::end(kKnownFields), key) != std::end(kKnownFields)) continue;
         // Perhaps a newer version's setting, perhaps a typo: kept either way, and said.
@@ -145,14 +156,17 @@ bool Settings::load(const std::string& dataDir, std::string* error) {
 }
 
 std::string Settings::toJson() const {
+    // Volumes as the player chose them (0.8, not the float's 0.800000011920929).
+    auto tidy = [](float v) { return std::round(static_cast<double>(v) * 10000.0) / 10000.0; };
     json j{{"width", width},
            {"height", height},
            {"fullscreen", fullscreen},
            {"vsync", vsync},
            {"quality", quality},
-           {"masterVolume", masterVolume},
-           {"musicVolume", musicVolume},
-           {"effectsVolume", effectsVolume}};
+           {"masterVolume", tidy(masterVolume)},
+           {"musicVolume", tidy(musicVolume)},
+           {"effectsVolume", tidy(effectsVolume)}};
+    if (!touchControls.empty()) j["touchControls"] = touchControls;
     for (auto& [key, text] : kept_) j[key] = json::parse(text);
     return j.dump(2) + "\n";
 }

@@ -20,6 +20,8 @@ public:
     float masterVolume = 1.0f;  // 0..1
     float musicVolume = 0.8f;   // 0..1
     float effectsVolume = 1.0f; // 0..1
+    // "auto", "always" or "never" once the player chose in the game; empty: as settings.json says.
+    std::string touchControls;
 
     static std::string pathIn(const std::string& dataDir);
     // No file: defaults and true (the first run).

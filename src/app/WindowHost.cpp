@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/platform/QuitRequest.h"
+#include "engine/platform/UserSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/store/Prefs.h"
@@ -58,7 +59,11 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
         return false;
     }
     impl_->canvas = &rt.addSystem<CanvasRenderer>(impl_->window->nativeWindow(), impl_->window->nativeContext());
-    if (auto* audio = rt.getSystem<AudioSystem>()) audio->setMasterVolume(s.masterVolume * s.effectsVolume);
+    if (auto* audio = rt.getSystem<AudioSystem>()) {
+        audio->setMasterVolume(s.masterVolume);
+        audio->setMusicVolume(s.musicVolume);
+        audio->setEffectsVolume(s.effectsVolume);
+    }
     // The player's key and pad bindings: bindings.json in the data folder, written with the
     // defaults on the first run so it can be edited.
     std::string bindingsPath = app.dataDir() + "/bindings.json", bindingsError;
@@ -70,6 +75,14 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
     } else if (!InputBindings::current().save(bindingsPath, bindingsError)) {
         Log::warning(bindingsError);
     }
+    // The settings screen's window, quality and volume changes, at once.
+    UserSettings::addApplyHook([this](const UserSettings::Values& v) {
+        if (!impl_->window) return;
+        if (v.fullscreen != impl_->window->fullscreen()) impl_->window->setFullscreen(v.fullscreen);
+        if (!v.fullscreen && (v.width != impl_->window->width() || v.height != impl_->window->height()))
+            impl_->window->setSize(v.width, v.height);
+        if (impl_->render && impl_->render->quality() != v.quality) impl_->render->setQuality(v.quality);
+    });
     Input::openGamepads();
     impl_->window->addEventListener([this](const void* e) {
         Input::handleEvent(e);

@@ -193,9 +193,7 @@ int runScript(const Cli& cli) {
         return 3;
     }
     if (cli.window) {
-        Settings settings;
-        if (!settings.load(app.dataDir(), &error)) std::cerr << "derby: " << error << " (using defaults)\n";
-        if (!host.open(app, settings, false, &error)) {
+        if (!host.open(app, app.settings(), false, &error)) {
             std::cerr << "derby: " << error << "\n";
             return 3;
         }
@@ -248,9 +246,8 @@ int main(int argc, char** argv) {
             std::cerr << "derby: " << error << "\n";
             return 3;
         }
-        Settings settings;
-        if (!settings.load(app.dataDir(), &error))
-            std::cerr << "derby: " << error << " (using defaults; the file is left as it is)\n";
+        // Loaded by the application, which keeps what the settings screen changes.
+        Settings& settings = app.settings();
         if (!host.open(app, settings, false, &error)) {
             std::cerr << "derby: " << error << "; starting the headless demo\n";
             return runHeadlessDemo(cli);

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Color.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -172,7 +173,8 @@ GameObject& HudBuilder::build() {
     // Panels
     GameObject& pause = panel("PausePanel", canvas);
     text("Title", pause, 0, 250, "PAUSED", 48);
-    button("ResumeButton", "Resume", pause, 0, 0, hud, Operations::OnResumePressed);
+    button("ResumeButton", "Resume", pause, 0, 0, hud, Operations::OnResumePressed)
+        .getComponent<engine::Button>()->cancel = true;
     leaveButtons(pause, hud, false);
     hud.PauseDialog = &pause;
 
@@ -183,7 +185,8 @@ GameObject& HudBuilder::build() {
 
     GameObject& objective = panel("ObjectivePanel", canvas);
     text("Title", objective, 0, 250, "OBJECTIVE", 48);
-    button("CloseButton", "Close", objective, 0, -200, hud, Operations::CloseObjectiveDialog);
+    button("CloseButton", "Close", objective, 0, -200, hud, Operations::CloseObjectiveDialog)
+        .getComponent<engine::Button>()->cancel = true;
     hud.Objectivedialog = &objective;
 
     hud.LevelCompleteDerby = &completePanel("CompleteDerbyPanel", canvas, hud);
@@ -215,8 +218,15 @@ GameObject& HudBuilder::build() {
     GameObject& rate = panel("RateUsPanel", canvas);
     text("Title", rate, 0, 250, "Enjoying the game?", 40);
     button("RateButton", "Rate", rate, -120, -200, hud, Operations::RateUs);
-    button("LaterButton", "Later", rate, 120, -200, hud, Operations::RateUsLater);
+    button("LaterButton", "Later", rate, 120, -200, hud, Operations::RateUsLater)
+        .getComponent<engine::Button>()->cancel = true;
     hud.rateUs = &rate;
+
+    // Keyboard and pad on the panels only: while none is up the arrows drive.
+    auto& nav = canvas.addComponent<engine::FocusNavigator>();
+    for (GameObject* p : {&pause, &fail, &objective, &reward, &rate, hud.LevelCompleteDerby.get(),
+                          hud.LevelCompleteShoot.get(), hud.LevelCompleteFlag.get(), hud.LevelCompleteVS.get()})
+        nav.scopes.push_back(p);
 
     GameObject& finalScene = element("FinalCutScene", canvas, 0, 0, 1280, 720, false);
     finalScene.addComponent<FinalScene>();

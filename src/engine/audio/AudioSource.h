@@ -24,6 +24,7 @@ public:
     float pitch = 1; // playback speed; below 0 counts as 0
     bool loop = false;
     bool playOnAwake = false; // plays clip on enable when set
+    bool music = false;       // heard at the player's music volume, not the effects'
     float spatialBlend = 0;   // 0 heard the same everywhere .. 1 fully positional
     float minDistance = 1;
     float maxDistance = 500;

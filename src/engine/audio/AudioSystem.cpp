@@ -76,18 +76,19 @@ void AudioSystem::setVoices() {
         if (!s->isPlaying()) continue;
         AudioMixer::Voice v;
         v.pitch = std::max(s->pitch, 0.0f);
+        const float heard = masterVolume_ * (s->music ? musicVolume_ : effectsVolume_);
         if (s->clipPlaying()) {
             v.clip = s->clip;
             v.position = s->time_;
             v.loop = s->loop;
-            gains(*s, at, rightAxis, masterVolume_, v.gainLeft, v.gainRight);
+            gains(*s, at, rightAxis, heard, v.gainLeft, v.gainRight);
             voices.push_back(v);
         }
         for (const auto& shot : s->oneShots_) {
             v.clip = shot.clip;
             v.position = shot.position;
             v.loop = false;
-            gains(*s, at, rightAxis, shot.volumeScale * masterVolume_, v.gainLeft, v.gainRight);
+            gains(*s, at, rightAxis, shot.volumeScale * heard, v.gainLeft, v.gainRight);
             voices.push_back(v);
         }
     }

@@ -34,6 +34,11 @@ public:
     // Scales everything heard (the player's master volume), 0..1.
     void setMasterVolume(float v) { masterVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
     float masterVolume() const { return masterVolume_; }
+    // Under the master volume: sources marked music, and every other one.
+    void setMusicVolume(float v) { musicVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+    void setEffectsVolume(float v) { effectsVolume_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+    float musicVolume() const { return musicVolume_; }
+    float effectsVolume() const { return effectsVolume_; }
     void sceneUnloading() override;
 
     // Left and right gains of a source heard at listenerPos with the given right axis:
@@ -47,6 +52,8 @@ private:
     AudioMixer mixer_; // declared first: a device backend pulls from it until destroyed
     std::unique_ptr<AudioBackend> backend_;
     float masterVolume_ = 1.0f;
+    float musicVolume_ = 1.0f;
+    float effectsVolume_ = 1.0f;
     bool voicesStale_ = false; // sources moved on since the mixer's voices were set
 };
 

@@ -178,6 +178,13 @@ bool Input::keyReleased(std::string_view name) {
     return it != state().keys.end() && it->second.released();
 }
 
+std::vector<std::string> Input::keysPressed() {
+    std::vector<std::string> out;
+    for (auto& [name, e] : state().keys)
+        if (e.pressed()) out.push_back(name);
+    return out;
+}
+
 float Input::mouseX() { return state().mouseX; }
 float Input::mouseY() { return state().mouseY; }
 bool Input::mouseButton(int b) { Edge* e = mouseEdge(b); return e && e->down; }

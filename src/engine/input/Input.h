@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +32,8 @@ public:
     static bool key(std::string_view name);        // held
     static bool keyPressed(std::string_view name); // went down this frame
     static bool keyReleased(std::string_view name);
+    // Every key that went down this frame (a screen waiting for "the next key").
+    static std::vector<std::string> keysPressed();
 
     // Mouse (or a touch, which SDL also reports as the mouse), in window pixels;
     // buttons 1 left, 2 middle, 3 right.

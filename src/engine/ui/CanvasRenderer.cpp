@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -28,6 +29,7 @@ Color mix(const Color& a, const Color& b, float t) {
 
 // A button without a text child still needs a label to be usable: its name without "Button".
 std::string fallbackLabel(const GameObject& obj) {
+    if (const Text* own = obj.getComponent<Text>(); own && own->enabled()) return {}; // it has its words
     for (Transform* child : obj.transform().children())
         if (child->gameObject().activeInHierarchy() && child->gameObject().getComponent<Text>()) return {};
     std::string name = obj.name();
@@ -233,6 +235,13 @@ void CanvasRenderer::Impl::drawElement(ImDrawList& dl, const CanvasLayout::Eleme
         const float rounding = std::min(r.h * 0.25f, 12 * scale);
         dl.AddRectFilled(min, max, toU32(base), rounding);
         dl.AddRect(min, max, toU32(Color(0, 0, 0, 0.5f * base.a)), rounding, 0, std::max(1.0f, scale));
+        if (FocusNavigator::showsFocus(*button)) {
+            // The keyboard's and the pad's place: a bright ring just outside the button.
+            const float w = std::max(2.0f, 4 * scale), gap = w * 0.5f + std::max(1.0f, 2 * scale);
+            dl.AddRectFilled(min, max, toU32(Color(1, 1, 1, 0.18f)), rounding);
+            dl.AddRect(ImVec2(min.x - gap, min.y - gap), ImVec2(max.x + gap, max.y + gap), toU32(Color(1, 0.85f, 0.1f, 1)),
+                       rounding + gap, 0, w);
+        }
         const std::string label = fallbackLabel(obj);
         const Color ink = button->interactable ? Color(0.1f, 0.1f, 0.1f, 1) : Color(0.3f, 0.3f, 0.3f, 1);
         drawText(dl, label, r, 20 * scale, Text::Align::Center, ink);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusNavigator.h"
 #include "engine/vehicle/FollowCamera.h"
 #include "engine/vehicle/TouchDrivingControls.h"
 #include "engine/vehicle/VehicleController.h"
@@ -62,11 +63,14 @@ void PlayerDriver::update() {
     }
     if (engine::GameObject* cam = engine::findWithTag(Tags::MainCamera))
         if (auto* follow = cam->getComponent<engine::FollowCamera>()) follow->lookBack = bindings.held("lookback");
-    if (bindings.pressed("pause")) callHud(pausedByHud() ? Operations::OnResumePressed : Operations::OnPausePressed);
+    // Esc on a panel is the panel's way back (the focus presses it); one key, one action.
+    const bool panelTook = engine::FocusNavigator::tookInputThisFrame();
+    if (bindings.pressed("pause") && !panelTook)
+        callHud(pausedByHud() ? Operations::OnResumePressed : Operations::OnPausePressed);
     const bool gunHeld = bindings.held("gun") || fireButtonHeld();
     if (gunHeld_ && !gunHeld) callHud(Operations::gun_release); // a release counts even while paused
     gunHeld_ = gunHeld;
-    if (pausedByHud()) return; // the pause panel's buttons are the only way on
+    if (pausedByHud() || panelTook) return; // the pause panel's buttons are the only way on
     if (bindings.pressed("gun")) callHud(Operations::gun_fire);
     if (bindings.pressed("rocket")) callHud(Operations::FireRocket);
     if (bindings.pressed("shield")) callHud(Operations::ShieldActiveButton);
