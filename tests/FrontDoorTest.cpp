@@ -88,6 +88,20 @@ TEST_F(FrontDoorTest, OneJsonLinePerCommandAndFailedExpectationExitsOne) {
     EXPECT_FALSE(std::getline(lines, l4)) << "stops at the failure";
 }
 
+TEST_F(FrontDoorTest, ExpectChangedKeysNamesExactlyTheKeysChangedSinceTheMark) {
+    struct Case { std::string names; bool ok; };
+    // Rockets is new after the mark and Shields changed; Coins written again with its value did not change.
+    const std::string head = "set-key Coins 5\nset-key Shields 1\nmark-keys\nset-key Rockets 2\nset-key Coins 5\n"
+                             "set-key Shields 0\n";
+    int run = 0;
+    for (const Case& c : {Case{"Rockets Shields", true}, Case{"R* Sh*", true}, Case{"*", true}, Case{"Rockets", false},
+                          Case{"Rockets Shields Coins", false}, Case{"", false}}) {
+        ProcResult r = runDerby("script " + script(head + "expect-changed-keys " + c.names + "\n") + " --quiet --data-dir " +
+                                tmp.file("d" + std::to_string(run++)));
+        EXPECT_EQ(r.code, c.ok ? 0 : 1) << c.names << "\n" << r.out;
+    }
+}
+
 TEST_F(FrontDoorTest, GarbageStoreIsKeptAsideAndTheGameStarts) {
     fs::create_directories(data);
     const std::string garbage = "this is not a database, it is a shopping list\n";

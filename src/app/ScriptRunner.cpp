@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fnmatch.h>
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -33,6 +35,8 @@ const std::map<std::string, CommandForm>& commandForms() {
     static const std::map<std::string, CommandForm> s = {
         {"set-key", {2, 2, "set-key KEY INTEGER"}},
         {"expect-key", {2, 2, "expect-key KEY INTEGER"}},
+        {"mark-keys", {0, 0, "mark-keys"}},
+        {"expect-changed-keys", {0, 64, "expect-changed-keys [KEY...]"}},
         {"start", {0, 0, "start"}},
         {"start-scene", {1, 1, "start-scene SCENE"}},
         {"wait", {1, 1, "wait SECONDS"}},
@@ -226,6 +230,9 @@ struct ScriptRunner::Impl {
     std::function<bool(const std::string&)> windowShot;
     std::vector<std::string> logLines;
     int sink = 0;
+    // The saved keys as they were at `start` or the last `mark-keys`.
+    std::map<std::string, int> markedKeys;
+    bool keysMarked = false;
 
     Impl(Application& a, std::ostream& o) : app(a), out(o) {
         sink = Log::addSink([this](LogLevel, const std::string& s) { logLines.push_back(s); });
@@ -320,7 +327,40 @@ struct ScriptRunner::Impl {
                 result["expected"] = std::atoi(a[1].c_str());
                 return false;
             }
+        } else if (c.name == "mark-keys") {
+            markedKeys = Prefs::current().all();
+            keysMarked = true;
+        } else if (c.name == "expect-changed-keys") {
+            // Exactly the keys named changed (or appeared, or went) since the mark.
+            const std::map<std::string, int> now = Prefs::current().all();
+            std::set<std::string> changed;
+            for (const auto& [k, v] : now) {
+                auto it = markedKeys.find(k);
+                if (it == markedKeys.end() || it->second != v) changed.insert(k);
+            }
+            for (const auto& [k, v] : markedKeys)
+                if (!now.count(k)) changed.insert(k);
+            result["actual"] = changed;
+            if (!keysMarked) {
+                result["error"] = "no mark-keys or start before it";
+                return false;
+            }
+            // A name may hold '*' (Car_*_Skin); each name must match a changed key, and each
+            // changed key a name.
+            auto matches = [](const std::string& pattern, const std::string& key) {
+                return fnmatch(pattern.c_str(), key.c_str(), 0) == 0;
+            };
+            for (const std::string& k : changed)
+                if (std::none_of(a.begin(), a.end(), [&](const std::string& p) { return matches(p, k); })) return false;
+            for (const std::string& p : a)
+                if (std::none_of(changed.begin(), changed.end(), [&](const std::string& k) { return matches(p, k); }))
+                    return false;
+            return true;
         } else if (c.name == "start") {
+            if (!keysMarked) { // what the game writes from its first frame on counts as changed
+                markedKeys = Prefs::current().all();
+                keysMarked = true;
+            }
             app.start();
         } else if (c.name == "start-scene") {
             if (!rt().hasScene(a[0])) {

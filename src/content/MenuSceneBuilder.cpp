@@ -272,6 +272,7 @@ void MenuSceneBuilder::build() {
     music.clip = ClipSynth::arpeggio("menu-music", {220.0f, 277.2f, 329.6f, 440.0f, 329.6f, 277.2f}, 0.28f);
     music.loop = true;
     music.volume = 0.35f;
+    music.music = true; // follows the music volume, not the effects
     music.playOnAwake = !Constant::GetMusicStatus();
     menu.MenuMusic = &musicObject;
 }
