@@ -202,8 +202,6 @@ void CarMovingScript::start() {
 }
 
 void CarMovingScript::onEnable() {
-    showObj(showroom, true);
-    showObj(garageCamera, true);
     if (!soundManager)
         if (GameObject* s = engine::findWithTag(Tags::Sound)) soundManager = s->getComponent<::SoundManager>();
     mode = Prefs::getInt(PrefStrings::ModeSelection, 0);
@@ -256,6 +254,9 @@ void CarMovingScript::onEnable() {
     // Only the entry shown keeps its details up (an earlier visit may have left another one).
     for (int n = 0; n < static_cast<int>(CarDetails.size()); ++n) showDetails(n, n == num);
     Prefs::setInt(PrefStrings::SelectedBus, 0);
+    // Last, so only the vehicles of this mode paint themselves as they appear.
+    showObj(showroom, true);
+    showObj(garageCamera, true);
 }
 
 void CarMovingScript::onDisable() {
