@@ -1,13 +1,20 @@
 // CPU time per frame with eight vehicles in a window (run under a display, e.g.
 // xvfb-run -a -s '-screen 0 1280x720x24' build/default/bench/frame_bench): median and 99th
 // percentile, split into simulation and render submission. Swapping (the GPU's share) is
-// left out.
+// left out. `frame_bench FRAMES QUALITY showroom` measures the garage instead: its 35
+// showroom vehicles, its orbit camera and its canvas, drawn as the menu draws them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "content/ArenaSandbox.h"
+#include "content/GarageBuilder.h"
+#include "content/MenuScene.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/RectTransform.h"
+#include "game/menu/MainMenuScript.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -20,6 +27,7 @@ using namespace engine;
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 900;
     const int quality = argc > 2 ? std::atoi(argv[2]) : 2;
+    const bool showroom = argc > 3 && std::string(argv[3]) == "showroom";
     Log::setStderrEnabled(false);
     Prefs::resetForTests();
     Window::Settings ws;
@@ -32,14 +40,34 @@ int main(int argc, char** argv) {
     {
         Runtime rt;
         auto& render = rt.addSystem<RenderSystem>(window, quality);
-        auto cars = ArenaSandbox::build(rt, {0, 8, true});
-        rt.build([&] {
-            GameObject& cam = GameObject::create("MainCamera");
-            cam.addComponent<Camera>();
-            cam.addComponent<FollowCamera>().target = cars[0].get();
-        });
+        CanvasRenderer* canvasDraw = nullptr;
+        if (showroom) {
+            canvasDraw = &rt.addSystem<CanvasRenderer>(window.nativeWindow(), window.nativeContext());
+            GameObject* panel = nullptr;
+            rt.build([&] {
+                GameObject& canvas = GameObject::create("Canvas");
+                auto& full = canvas.addComponent<RectTransform>();
+                full.anchorMin = {0, 0};
+                full.anchorMax = {1, 1};
+                full.sizeDelta = {0, 0};
+                MenuScene scene;
+                scene.canvas = &canvas;
+                scene.menu = &canvas.addComponent<MainMenuScript>();
+                panel = GarageBuilder::build(scene).panel;
+                GameObject::create("MenuCamera").addComponent<Camera>();
+            });
+            panel->setActive(true);
+        } else {
+            auto cars = ArenaSandbox::build(rt, {0, 8, true});
+            rt.build([&] {
+                GameObject& cam = GameObject::create("MainCamera");
+                cam.addComponent<Camera>();
+                cam.addComponent<FollowCamera>().target = cars[0].get();
+            });
+        }
         for (int i = 0; i < 60; ++i) {
             rt.frame(1.0f / 60);
+            if (canvasDraw) canvasDraw->present();
             window.swap();
         }
         std::vector<double> total, draw;
@@ -47,6 +75,7 @@ int main(int argc, char** argv) {
             window.pollEvents();
             auto t0 = std::chrono::steady_clock::now();
             rt.frame(1.0f / 60);
+            if (canvasDraw) canvasDraw->present();
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             total.push_back(ms);
             draw.push_back(render.lastFrame().cpuMilliseconds);
@@ -58,7 +87,8 @@ int main(int argc, char** argv) {
             std::sort(v.begin(), v.end());
             return v[static_cast<size_t>(p * (v.size() - 1))];
         };
-        std::printf("frames %d, quality %d, 8 vehicles, %d draw calls\n", frames, quality, render.lastFrame().drawCalls);
+        std::printf("frames %d, quality %d, %s, %d draw calls\n", frames, quality,
+                    showroom ? "the garage showroom" : "8 vehicles", render.lastFrame().drawCalls);
         std::printf("%-22s %8s %8s\n", "CPU ms per frame", "median", "p99");
         std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));

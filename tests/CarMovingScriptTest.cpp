@@ -58,7 +58,7 @@ TEST_F(CarMovingScriptTest, AnEntryForSaleShowsItsPriceAndAnOwnedOneIsChosen) {
     EXPECT_TRUE(shown(kControls + "GunShopButton"));
     garage->MoveRight();
     EXPECT_EQ(garage->num, 1);
-    EXPECT_EQ(text(kControls + "PriceTag"), std::to_string(price(1)));
+    EXPECT_EQ(text(kControls + "PriceTag/Value"), std::to_string(price(1)));
     EXPECT_EQ(text(kControls + "BuyButton"), "Buy " + std::to_string(price(1)));
     EXPECT_TRUE(shown(kControls + "BuyButton"));
     EXPECT_TRUE(shown(kControls + "LockedMarker"));

@@ -35,7 +35,8 @@ namespace {
 
 // The showroom stands well away from the menu's intro at the origin.
 const Vector3 kShowroom{0, 0, -300};
-constexpr float kCarSpacing = 9;   // metres between garage vehicles along the row
+constexpr float kCarSpacing = 12;  // metres between garage vehicles along the row
+constexpr float kOpeningYaw = 215; // the garage camera's yaw when it opens outside VS
 constexpr float kCarHeading = 70;  // the row's cars show their front and left side to the camera
 constexpr float kTeamRadius = 14;  // VS groups stand this far from the centre
 constexpr float kTeamSpread = 4.4f; // metres between the cars of a group
@@ -140,6 +141,22 @@ GameObject& box(GameObject& parent, const std::string& name, float x, float y, f
     return o;
 }
 
+// Pins an element to a point of its parent (fractions: 0,0 bottom left, 1,1 top right), its
+// position then counted from there, so the screen holds together at any window shape.
+GameObject& pin(GameObject& o, float ax, float ay) {
+    auto* r = o.getComponent<RectTransform>();
+    r->anchorMin = r->anchorMax = {ax, ay};
+    return o;
+}
+
+GameObject& stretch(GameObject& o) {
+    auto* r = o.getComponent<RectTransform>();
+    r->anchorMin = {0, 0};
+    r->anchorMax = {1, 1};
+    r->sizeDelta = {0, 0};
+    return o;
+}
+
 Text& label(GameObject& o, const std::string& text, float size, Color color = Color::white()) {
     auto& t = o.addComponent<Text>();
     t.text = text;
@@ -151,7 +168,8 @@ Text& label(GameObject& o, const std::string& text, float size, Color color = Co
 Button& button(GameObject& parent, const std::string& name, float x, float y, float w, float h, Color fill,
                const std::string& text, float size, std::function<void()> fn) {
     GameObject& o = box(parent, name, x, y, w, h, fill);
-    label(o, text, size);
+    // The words sit on a child: the canvas labels a button without one by its object name.
+    label(CanvasElements::rect("Label", o, 0, 0, w, h), text, size);
     auto& b = o.addComponent<Button>();
     b.addListener(std::move(fn));
     return b;
@@ -160,7 +178,7 @@ Button& button(GameObject& parent, const std::string& name, float x, float y, fl
 std::string withUnit(float v, const char* unit) { return std::to_string(static_cast<int>(v + 0.5f)) + unit; }
 
 GameObject& carDetails(GameObject& parent, int n, const VehicleData& d) {
-    GameObject& p = box(parent, "CarDetails" + std::to_string(n), -470, -215, 300, 170, kPanel);
+    GameObject& p = pin(box(parent, "CarDetails" + std::to_string(n), 170, 180, 300, 170, kPanel), 0, 0);
     label(box(p, "Name", 0, 55, 280, 40, Color::clear()), d.name, 30);
     label(box(p, "Speed", 0, 12, 280, 30, Color::clear()), "Top speed " + withUnit(d.maxSpeed, " km/h"), 21);
     label(box(p, "Armour", 0, -20, 280, 30, Color::clear()), "Armour " + withUnit(d.health, ""), 21);
@@ -170,7 +188,7 @@ GameObject& carDetails(GameObject& parent, int n, const VehicleData& d) {
 }
 
 GameObject& teamDetails(GameObject& parent, int n, int t, const std::vector<const VehicleData*>& cars) {
-    GameObject& p = box(parent, "CarDetails" + std::to_string(n), -470, -215, 300, 170, kPanel);
+    GameObject& p = pin(box(parent, "CarDetails" + std::to_string(n), 170, 180, 300, 170, kPanel), 0, 0);
     label(box(p, "Name", 0, 55, 280, 40, Color::clear()), "Team " + std::to_string(t + 1), 30);
     for (size_t i = 0; i < cars.size(); ++i)
         label(box(p, "Car" + std::to_string(i), 0, 12 - 32.0f * static_cast<float>(i), 280, 30, Color::clear()),
@@ -196,24 +214,27 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
     GameObject& showroom = GameObject::create("Showroom");
     showroom.transform().setPosition(kShowroom);
     GameObject& floor = child(showroom, "Floor", {0, -0.1f, 0});
-    floor.addComponent<MeshFilter>().mesh = MeshPrimitives::box({260, 0.2f, 140});
+    floor.addComponent<MeshFilter>().mesh = MeshPrimitives::box({600, 0.2f, 600});
     floor.addComponent<MeshRenderer>().color = {0.22f, 0.23f, 0.26f, 1};
     GameObject& focus = child(showroom, "CamFocus");
 
     GameObject* panelObj = nullptr;
     CarMovingScript* garage = nullptr;
     GameObject& canvas = *scene.canvas;
-    GameObject& panel = CanvasElements::rect("GaragePanel", canvas, 0, 0, 1280, 720);
+    GameObject& panel = stretch(CanvasElements::rect("GaragePanel", canvas, 0, 0, 1280, 720));
     panelObj = &panel;
     garage = &panel.addComponent<CarMovingScript>();
     garage->mainMenuScript = scene.menu;
     garage->showroom = &showroom;
     garage->CamFocus = &focus;
 
+    // The row runs across the garage camera's view (its right at the opening yaw), so the next
+    // car waits at the side of the picture, never between the camera and the car shown.
+    const Vector3 rowStep = Quaternion::euler(0, kOpeningYaw, 0) * Vector3::right();
     GameObject& row = child(showroom, "GarageCars");
     for (int v = 0; v < garageCount; ++v) {
         ShowCar car = showroomCar(row, "Car" + std::to_string(v), catalog.garage[static_cast<size_t>(v)], v, v);
-        car.root->transform().setLocalPosition({(static_cast<float>(v) - (garageCount - 1) * 0.5f) * kCarSpacing, 0, 0});
+        car.root->transform().setLocalPosition(rowStep * ((static_cast<float>(v) - (garageCount - 1) * 0.5f) * kCarSpacing));
         car.root->transform().setLocalRotation(Quaternion::euler(0, kCarHeading, 0));
         garage->Cars.emplace_back(*car.root);
         garage->CarSkins.emplace_back(*car.skin);
@@ -240,7 +261,8 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
             const VehicleData* d = vehicleByNumber(number);
             if (!d) continue; // the content check keeps numbers in range
             ShowCar car = showroomCar(group, "TeamCar" + std::to_string(i), *d, number, -1);
-            car.root->transform().setLocalPosition({(static_cast<float>(i) - 1) * kTeamSpread, 0, 0});
+            // The group faces the camera, so its +x is the picture's left: child 0 stands there.
+            car.root->transform().setLocalPosition({(1 - static_cast<float>(i)) * kTeamSpread, 0, 0});
             car.root->transform().setLocalRotation(Quaternion::euler(0, 20.0f * static_cast<float>(1 - i), 0));
             garage->VsTeamSkins[static_cast<size_t>(number)] = car.skin;
         }
@@ -261,7 +283,7 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
     GameObject& camObj = GameObject::create("GarageCamera");
     auto& cam = camObj.addComponent<Camera>();
     cam.depth = kCameraDepth;
-    cam.fieldOfView = 50;
+    cam.fieldOfView = 40;
     cam.farClip = 400;
     auto& orbit = camObj.addComponent<OrbitCamera>();
     orbit.target = &focus;
@@ -289,22 +311,22 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
     };
 
     // Always up: the title, the coins and the details of the entry shown.
-    GameObject& carTitle = box(panel, "CarSelectionTitle", -250, 315, 440, 56, kPanel);
+    GameObject& carTitle = pin(box(panel, "CarSelectionTitle", 380, -46, 440, 56, kPanel), 0, 1);
     label(carTitle, "Choose your car", 32);
     garage->CarSelectionImage = carTitle.getComponent<Image>();
-    GameObject& teamTitle = box(panel, "TeamSelectionTitle", -250, 315, 440, 56, kPanel);
+    GameObject& teamTitle = pin(box(panel, "TeamSelectionTitle", 380, -46, 440, 56, kPanel), 0, 1);
     label(teamTitle, "Choose your team", 32);
     garage->TeamSelectionImage = teamTitle.getComponent<Image>();
     teamTitle.setActive(false);
 
-    GameObject& coinsBox = box(panel, "CoinsBox", 480, 315, 280, 56, kPanel);
+    GameObject& coinsBox = pin(box(panel, "CoinsBox", -160, -46, 280, 56, kPanel), 1, 1);
     label(box(coinsBox, "Caption", -70, 0, 120, 50, Color::clear()), "Coins", 26, {1, 0.85f, 0.3f, 1});
     GameObject& coinsValue = box(coinsBox, "CoinsText", 60, 0, 150, 50, Color::clear());
     garage->coinsText = &label(coinsValue, "0", 30);
     auto& showCoins = coinsValue.addComponent<ShowCoins>();
     showCoins.CoinText = garage->coinsText;
 
-    GameObject& details = CanvasElements::rect("Details", panel, 0, 0, 1280, 720);
+    GameObject& details = stretch(CanvasElements::rect("Details", panel, 0, 0, 1280, 720));
     for (int v = 0; v < garageCount; ++v)
         garage->CarDetails.emplace_back(carDetails(details, v, catalog.garage[static_cast<size_t>(v)]));
     for (size_t t = 0; t < vsTeams.size(); ++t) {
@@ -314,55 +336,57 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
     }
 
     // The controls the gun shop hides while it is open.
-    GameObject& controls = CanvasElements::rect("AllButtons", panel, 0, 0, 1280, 720);
+    GameObject& controls = stretch(CanvasElements::rect("AllButtons", panel, 0, 0, 1280, 720));
     garage->all_buttons = &controls;
-    Button& back = button(controls, "BackButton", -570, 315, 120, 56, kGrey, "Back", 28, [menu] {
+    Button& back = button(controls, "BackButton", 80, -46, 120, 56, kGrey, "Back", 28, [menu] {
         if (MainMenuScript* m = menu.get()) m->OnBackPressed();
     });
     back.cancel = true;
+    pin(back.gameObject(), 0, 1);
 
-    Button& prev = button(controls, "PreviousButton", -570, 20, 90, 110, {1, 1, 1, 0.9f}, "<", 60,
+    Button& prev = button(controls, "PreviousButton", 65, 20, 90, 110, {1, 1, 1, 0.9f}, "<", 60,
                           on(&CarMovingScript::MoveLeft));
-    prev.gameObject().getComponent<Text>()->color = {0.1f, 0.1f, 0.12f, 1};
+    prev.gameObject().getComponentInChildren<Text>()->color = {0.1f, 0.1f, 0.12f, 1};
     garage->Left_move = prev.gameObject().getComponent<Image>();
-    Button& next = button(controls, "NextButton", 570, 20, 90, 110, {1, 1, 1, 0.9f}, ">", 60,
+    pin(prev.gameObject(), 0, 0.5f);
+    Button& next = button(controls, "NextButton", -65, 20, 90, 110, {1, 1, 1, 0.9f}, ">", 60,
                           on(&CarMovingScript::MoveRight));
-    next.gameObject().getComponent<Text>()->color = {0.1f, 0.1f, 0.12f, 1};
+    next.gameObject().getComponentInChildren<Text>()->color = {0.1f, 0.1f, 0.12f, 1};
     garage->Right_Move = next.gameObject().getComponent<Image>();
+    pin(next.gameObject(), 1, 0.5f);
 
-    Button& play = button(controls, "SelectButton", 470, -300, 260, 70, kOrange, "Select", 32, [menu] {
+    Button& play = button(controls, "SelectButton", -130, 55, 220, 70, kOrange, "Select", 28, [menu] {
         if (MainMenuScript* m = menu.get()) m->Selectvehicle();
     });
-    garage->playButton = &play.gameObject();
-    Button& buy = button(controls, "BuyButton", 470, -300, 260, 70, kGreen, "Buy", 32, on(&CarMovingScript::unlockCar));
-    garage->BuyCarButton = &buy.gameObject();
+    garage->playButton = &pin(play.gameObject(), 1, 0);
+    Button& buy = button(controls, "BuyButton", -130, 55, 220, 70, kGreen, "Buy", 28, on(&CarMovingScript::unlockCar));
+    garage->BuyCarButton = &pin(buy.gameObject(), 1, 0);
     buy.gameObject().setActive(false);
 
-    GameObject& price = box(controls, "PriceTag", 470, -232, 260, 46, kPanel);
-    label(box(price, "Caption", -70, 0, 110, 40, Color::clear()), "Price", 24, {1, 0.85f, 0.3f, 1});
-    // The tag's own text is the price alone.
-    Text& priceText = label(price, "0", 26);
-    priceText.align = Text::Align::Right;
+    GameObject& price = pin(box(controls, "PriceTag", -130, 125, 220, 46, kPanel), 1, 0);
+    label(box(price, "Caption", -50, 0, 90, 40, Color::clear()), "Price", 22, {1, 0.85f, 0.3f, 1});
+    label(box(price, "Value", 45, 0, 100, 40, Color::clear()), "0", 26);
     garage->CarCoinTextObject = &price;
     price.setActive(false);
 
-    GameObject& lock = box(controls, "LockedMarker", 0, 230, 220, 52, {0.55f, 0.08f, 0.08f, 0.9f});
+    GameObject& lock = box(controls, "LockedMarker", 0, -130, 200, 50, {0.55f, 0.08f, 0.08f, 0.9f});
     label(lock, "Locked", 30);
-    garage->unlockButton = &lock;
+    garage->unlockButton = &pin(lock, 0.5f, 1);
     lock.setActive(false);
 
-    Button& gunShop = button(controls, "GunShopButton", 470, -160, 260, 56, kGrey, "Gun Shop", 28,
+    Button& gunShop = button(controls, "GunShopButton", -130, 192, 220, 52, kGrey, "Gun Shop", 28,
                              on(&CarMovingScript::punchase_Gunson));
-    garage->gunselection = &gunShop.gameObject();
+    garage->gunselection = &pin(gunShop.gameObject(), 1, 0);
     gunShop.gameObject().setActive(false);
 
-    GameObject& skinRow = CanvasElements::rect("SkinButtons", controls, 0, -300, 700, 70);
+    // A little left of the middle, clear of the buy column on a narrow window.
+    GameObject& skinRow = pin(CanvasElements::rect("SkinButtons", controls, -30, 47, 484, 60), 0.5f, 0);
     for (int k = 0; k < SkinTexture::kSkinsPerVehicle; ++k) {
-        GameObject& b = box(skinRow, "Paint" + std::to_string(k + 1), -280 + 140.0f * static_cast<float>(k), 0, 120,
+        GameObject& b = box(skinRow, "Paint" + std::to_string(k + 1), -196 + 98.0f * static_cast<float>(k), 0, 92,
                             54, kGrey);
         // Child 0 is the marker of the skin in use.
-        box(b, "Marker", 0, -33, 120, 7, {1, 0.85f, 0.1f, 1}).setActive(false);
-        label(b, "Paint " + std::to_string(k + 1), 24);
+        box(b, "Marker", 0, -33, 92, 7, {1, 0.85f, 0.1f, 1}).setActive(false);
+        label(CanvasElements::rect("Label", b, 0, 0, 92, 54), "Paint " + std::to_string(k + 1), 22);
         auto& sb = b.addComponent<Button>();
         sb.addListener([ref, k] {
             if (CarMovingScript* g = ref.get()) g->ChangeCarSkin(k);
@@ -370,29 +394,30 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
         garage->skinButton.emplace_back(sb);
     }
 
-    GameObject& noCoins = box(panel, "NotEnoughCoinsNotice", 0, -160, 420, 50, {0.55f, 0.08f, 0.08f, 0.9f});
+    GameObject& noCoins =
+        pin(box(panel, "NotEnoughCoinsNotice", 0, 170, 360, 46, {0.55f, 0.08f, 0.08f, 0.9f}), 0.5f, 0);
     label(noCoins, "Not enough coins", 28);
     garage->DontHaveEnoughCoin = &noCoins;
     noCoins.setActive(false);
-    GameObject& noCoinsBuy = box(panel, "NotEnoughCoinsMessage", 0, -220, 640, 50, {0.55f, 0.08f, 0.08f, 0.9f});
-    label(noCoinsBuy, "Not enough coins: win matches to earn more", 26);
+    GameObject& noCoinsBuy =
+        pin(box(panel, "NotEnoughCoinsMessage", 0, 112, 440, 46, {0.55f, 0.08f, 0.08f, 0.9f}), 0.5f, 0);
+    label(noCoinsBuy, "Not enough coins: win a match", 24);
     garage->DontEnoughCoinText = &noCoinsBuy;
     noCoinsBuy.setActive(false);
 
     // ---- the gun shop
-    GameObject& shop = box(panel, "GunShopPanel", 440, -10, 400, 540, kPanel);
+    GameObject& shop = pin(box(panel, "GunShopPanel", -210, -10, 380, 520, kPanel), 1, 0.5f);
     garage->purchase_gun_panel = &shop;
-    label(box(shop, "Title", 0, 230, 360, 50, Color::clear()), "Gun Shop", 34);
+    label(box(shop, "Title", 0, 222, 340, 50, Color::clear()), "Gun Shop", 34);
     const char* const gunButtons[] = {"LightGunButton", "TwinGunButton", "HeavyGunButton"};
     for (int g = 0; g < static_cast<int>(garage->coins_guns.size()); ++g) {
         button(shop, gunButtons[g], 0, 150 - 72.0f * static_cast<float>(g), 320, 58, kGrey, kGunNames[g], 28, [ref, g] {
             if (CarMovingScript* c = ref.get()) c->Selectgun(g);
         });
     }
-    GameObject& gunPrice = box(shop, "GunPrice", 0, -75, 320, 46, Color::clear());
-    label(box(gunPrice, "Caption", -90, 0, 120, 40, Color::clear()), "Price", 24, {1, 0.85f, 0.3f, 1});
+    GameObject& gunPrice = box(shop, "GunPrice", 40, -75, 220, 46, Color::clear());
+    label(box(gunPrice, "Caption", -150, 0, 100, 40, Color::clear()), "Price", 24, {1, 0.85f, 0.3f, 1});
     garage->gunscoins = &label(gunPrice, "Pick a gun", 26);
-    garage->gunscoins->align = Text::Align::Right;
     Button& buyGun = button(shop, "BuyGunButton", 0, -140, 320, 62, kGreen, "Buy", 30, on(&CarMovingScript::Buy_Gun));
     garage->gun_buy_button = &buyGun.gameObject();
     buyGun.gameObject().setActive(false);

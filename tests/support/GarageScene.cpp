@@ -50,7 +50,8 @@ bool GarageScene::shown(const std::string& path) const {
 
 std::string GarageScene::text(const std::string& path) const {
     engine::GameObject* o = at(path);
-    auto* t = o ? o->getComponent<engine::Text>() : nullptr;
+    // A button's words are on its child.
+    auto* t = o ? o->getComponentInChildren<engine::Text>(true) : nullptr;
     return t ? t->text : "<none>";
 }
 

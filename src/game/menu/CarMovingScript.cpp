@@ -93,7 +93,7 @@ void CarMovingScript::showDetails(int entry, bool on) const {
 
 void CarMovingScript::setLabel(const ObjRef& o, const std::string& text) const {
     if (GameObject* g = o.get())
-        if (auto* t = g->getComponent<engine::Text>()) t->text = text;
+        if (auto* t = g->getComponentInChildren<engine::Text>(true)) t->text = text;
 }
 
 void CarMovingScript::playSound(int n) const {
@@ -304,8 +304,12 @@ void CarMovingScript::entryState() {
         const int price = priceOf(num);
         showObj(BuyCarButton, true);
         showObj(CarCoinTextObject, true);
-        if (GameObject* t = CarCoinTextObject.get())
-            if (auto* text = t->getComponent<engine::Text>()) text->text = std::to_string(price);
+        if (GameObject* t = CarCoinTextObject.get()) {
+            // The tag's text, or that of its "Value" when it also carries a caption.
+            engine::Text* text = t->getComponent<engine::Text>();
+            if (engine::Transform* v = text ? nullptr : t->transform().find("Value")) text = v->gameObject().getComponent<engine::Text>();
+            if (text) text->text = std::to_string(price);
+        }
         setLabel(BuyCarButton, "Buy " + std::to_string(price));
         showObj(unlockButton, true);
         showObj(playButton, false);
