@@ -6,6 +6,7 @@
 
 #include "content/ContentLibrary.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/OrbitCamera.h"
 #include "game/menu/CarMovingScript.h"
@@ -350,6 +351,27 @@ TEST_F(CarMovingScriptTest, ThePlayButtonAndArrowsAreWordedAndTheArrowsTintWhile
     EXPECT_EQ(garage->Right_Move->color, Color::red());
     garage->OFFnpointRight_Move();
     EXPECT_EQ(garage->Right_Move->color, Color::white());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CarMovingScriptTest, OnlyTheVehiclesNearTheFocusAreDrawn) {
+    open(0);
+    rt.runFrames(1);
+    auto drawn = [](GameObject& car) {
+        for (MeshRenderer* r : car.getComponentsInChildren<MeshRenderer>())
+            if (!r->enabled()) return false;
+        return true;
+    };
+    EXPECT_TRUE(drawn(*garage->Cars[0]));
+    EXPECT_TRUE(drawn(*garage->Cars[1])) << "the next car waits at the side of the picture";
+    EXPECT_FALSE(drawn(*garage->Cars[5]));
+    for (int i = 0; i < 5; ++i) garage->MoveRight();
+    rt.advance(10);
+    EXPECT_TRUE(drawn(*garage->Cars[5]));
+    EXPECT_FALSE(drawn(*garage->Cars[0]));
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "game/menu/MainMenuScript.h"
 #include "game/menu/PurchaseGuns.h"
 #include "game/menu/ShowCoins.h"
+#include "game/menu/ShowroomCulling.h"
 
 using namespace engine;
 
@@ -55,6 +56,12 @@ GameObject& child(GameObject& parent, const std::string& name, const Vector3& lo
     return o;
 }
 
+// Wheel i's hub (front left, front right, rear left, rear right) on the floor's plane.
+Vector3 wheelAt(const VehicleData& d, int i) {
+    const float w = d.bodySize.x, l = d.bodySize.z, r = d.wheelRadius;
+    return {(i % 2 ? 1.0f : -1.0f) * (w * 0.5f - 0.05f), r, (i < 2 ? 1.0f : -1.0f) * (l * 0.5f - r - 0.25f)};
+}
+
 // Meshes are shared between the garage row and the VS groups: one set per vehicle look.
 struct CarMeshes {
     std::shared_ptr<Mesh> chassis, cabin, wheel;
@@ -66,7 +73,20 @@ CarMeshes& meshesFor(const VehicleData& d) {
         const float w = d.bodySize.x, h = d.bodySize.y, l = d.bodySize.z, hb = h * 0.55f;
         m.chassis = MeshPrimitives::box({w, hb, l});
         m.cabin = MeshPrimitives::box({w * 0.85f, h - hb, l * 0.5f});
-        m.wheel = MeshPrimitives::wheel(d.wheelRadius, 0.3f);
+        // The four wheels as one mesh: the showroom draws each car in three calls.
+        const float r = d.wheelRadius;
+        const auto one = MeshPrimitives::wheel(r, 0.3f);
+        m.wheel = std::make_shared<Mesh>();
+        for (int i = 0; i < 4; ++i) {
+            const Vector3 at = wheelAt(d, i);
+            const auto base = static_cast<uint32_t>(m.wheel->vertices.size());
+            for (const Vector3& v : one->vertices) m.wheel->vertices.push_back(v + at);
+            m.wheel->normals.insert(m.wheel->normals.end(), one->normals.begin(), one->normals.end());
+            m.wheel->uvs.insert(m.wheel->uvs.end(), one->uvs.begin(), one->uvs.end());
+            for (uint32_t t : one->triangles) m.wheel->triangles.push_back(base + t);
+        }
+        m.wheel->recalculateBounds();
+        m.wheel->markChanged();
     }
     return m;
 }
@@ -88,7 +108,7 @@ struct ShowCar {
 // A showroom vehicle: only its look (body in its paint, cabin, wheels, its three gun
 // models), no physics, standing on the floor.
 ShowCar showroomCar(GameObject& parent, const std::string& name, const VehicleData& d, int carindex, int garageIndex) {
-    const float w = d.bodySize.x, h = d.bodySize.y, l = d.bodySize.z, hb = h * 0.55f, hc = h - hb;
+    const float h = d.bodySize.y, l = d.bodySize.z, hb = h * 0.55f, hc = h - hb;
     const float r = d.wheelRadius;
     const float bodyY = r * 1.15f + hb * 0.5f;
     const CarMeshes& m = meshesFor(d);
@@ -103,14 +123,11 @@ ShowCar showroomCar(GameObject& parent, const std::string& name, const VehicleDa
     GameObject& cabin = child(root, "CabinShell", {0, bodyY + hb * 0.5f + hc * 0.5f, -l * 0.05f});
     cabin.addComponent<MeshFilter>().mesh = m.cabin;
     cabin.addComponent<MeshRenderer>().color = {d.color[0] * 0.8f, d.color[1] * 0.8f, d.color[2] * 0.8f, 1};
-    for (int i = 0; i < 4; ++i) {
-        const float x = (i % 2 ? 1.0f : -1.0f) * (w * 0.5f - 0.05f), z = (i < 2 ? 1.0f : -1.0f) * (l * 0.5f - r - 0.25f);
-        GameObject& wheel = child(root, "Wheel" + std::to_string(i), {x, r, z});
-        wheel.addComponent<MeshFilter>().mesh = m.wheel;
-        auto& wr = wheel.addComponent<MeshRenderer>();
-        wr.color = {0.08f, 0.08f, 0.08f, 1};
-        wr.castShadows = false;
-    }
+    GameObject& wheels = child(root, "Wheels");
+    wheels.addComponent<MeshFilter>().mesh = m.wheel;
+    auto& wr = wheels.addComponent<MeshRenderer>();
+    wr.color = {0.08f, 0.08f, 0.08f, 1};
+    wr.castShadows = false;
 
     auto& skin = root.addComponent<CarSkinChange>();
     skin.player = true;
@@ -269,6 +286,12 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
         garage->VsTeamCars.emplace_back(group);
         garage->vsTeam.push_back(record);
     }
+
+    auto& culling = showroom.addComponent<ShowroomCulling>();
+    culling.focus = &focus;
+    for (auto& c : garage->Cars) culling.cars.push_back(c);
+    for (auto& t : garage->VsTeamCars)
+        for (Transform* car : t->transform().children()) culling.cars.emplace_back(car->gameObject());
 
     GameObject& hand = child(showroom, "HandIndication");
     hand.addComponent<MeshFilter>().mesh = MeshPrimitives::box({0.7f, 0.7f, 0.7f});
