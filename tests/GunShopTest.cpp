@@ -4,9 +4,11 @@
 #include <climits>
 
 #include "content/ContentLibrary.h"
+#include "content/SceneCatalog.h"
 #include "engine/store/Prefs.h"
 #include "game/menu/CarMovingScript.h"
 #include "game/menu/PurchaseGuns.h"
+#include "game/state/Tags.h"
 #include "support/ContentCopy.h"
 #include "support/GarageScene.h"
 
@@ -200,6 +202,50 @@ TEST(GunPricesTest, PricesAreNeverNegativeAndEveryVsTeamHasOne) {
         support::ContentCopy copy;
         copy.edit("vehicles.json", [](nlohmann::json& j) { j["vsTeamPrices"] = {0, 100}; });
         copy.expectRefused("vehicles.json", "vsTeamPrices");
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GunShopTest, TheShootingPlayerCarriesItsOwnedGunOrElseTheLightGun) {
+    struct Case {
+        const char* what;
+        int mode, selected, ownedOn, mounted; // mounted -1: no gun component
+    };
+    const Case cases[] = {
+        {"a new save", 1, 0, -1, 0},
+        {"an owned heavy gun", 1, 2, 0, 2},
+        {"a heavy gun owned on another car", 1, 2, 3, 0},
+        {"a selection past the guns", 1, 12, 0, 0},
+        {"Derby", 0, 2, 0, -1},
+    };
+    SceneCatalog::registerAll(rt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::resetForTests();
+        Prefs::setInt("ModeSelection", c.mode);
+        Prefs::setInt("Selectgun", c.selected);
+        if (c.ownedOn >= 0) Prefs::setInt("UnlockGun" + std::to_string(c.selected) + std::to_string(c.ownedOn), 1);
+        rt.loadSceneNow("GamePlayNew");
+        rt.runFrames(2);
+        GameObject* player = findWithTag(Tags::Player);
+        ASSERT_NE(player, nullptr);
+        auto* guns = player->getComponent<PurchaseGuns>();
+        if (c.mounted < 0) {
+            EXPECT_EQ(guns, nullptr);
+            continue;
+        }
+        ASSERT_NE(guns, nullptr);
+        EXPECT_TRUE(guns->gameplay);
+        for (int k = 0; k < guns->gunCount(); ++k) {
+            GameObject* model = guns->guns[static_cast<size_t>(k)].get();
+            EXPECT_EQ(model != nullptr, k == c.mounted) << k;
+            if (model) {
+                EXPECT_TRUE(model->activeInHierarchy()) << "the mounted gun shows";
+            }
+        }
     }
 }
 

@@ -104,6 +104,7 @@ const char* ScriptRunner::helpText() {
            "                               PATH:TYPE.FIELD, or PATH:Transform.x|y|z|heading|upright)\n"
            "  expect-near OWNER.FIELD N T  fail unless the field reads a number within T of N\n"
            "  expect-active PATH BOOL      fail unless the object is (not) active\n"
+           "  activate PATH BOOL           show or hide that object (a panel the scene opens)\n"
            "  click OBJECT/PATH            press the button on that object\n"
            "  call TYPE.OPERATION ARGS...  call a public operation of a component\n"
            "  damage TAG|PATH AMOUNT       hurt a vehicle through its health component\n"
