@@ -518,6 +518,7 @@ void CarMovingScript::ChangeCarSkin(int value) {
 // ---- VS choice
 
 void CarMovingScript::VsModeSelectVehicle() {
+    if (!vs()) return; // the menu hands over only in VS
     if (!teamSelected) {
         // The play button shows only for a team that is owned; a call by name is held to that.
         if (!owned(num)) return;
