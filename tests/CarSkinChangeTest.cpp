@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "content/ContentLibrary.h"
+#include "content/SceneCatalog.h"
 #include "content/SkinPaints.h"
 #include "content/VehicleFactory.h"
 #include "engine/render/Material.h"
@@ -132,6 +133,28 @@ TEST_F(CarSkinChangeTest, MatchVehiclesWearTheSavedSkinOnTheirSharedMaterial) {
     EXPECT_EQ(skin->carMaterial->mainTexture, skin->carSkins[4]);
     MeshRenderer* chassis = player->transform().find("Intact/Chassis")->gameObject().getComponent<MeshRenderer>();
     EXPECT_EQ(chassis->sharedMaterial, skin->carMaterial);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CarSkinChangeTest, VsOnlyVehiclesAreSavedUnderTheirVsNumber) {
+    SceneCatalog::registerAll(rt);
+    rt.loadSceneNow("GamePlayNew");
+    auto* loader = rt.findObjectOfType<LevelLoader>();
+    ASSERT_NE(loader, nullptr);
+    const int garage = static_cast<int>(ContentLibrary::current().vehicles.garage.size());
+    ASSERT_GT(static_cast<int>(loader->EnemyVSCars.size()), garage);
+    for (int number : {0, garage - 1, garage, static_cast<int>(loader->EnemyVSCars.size()) - 1}) {
+        SCOPED_TRACE(number);
+        GameObject* car = nullptr;
+        rt.build([&] { car = &instantiate(loader->EnemyVSCars[static_cast<size_t>(number)]); });
+        auto* skin = car->getComponent<CarSkinChange>();
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->carindex, number);
+        EXPECT_TRUE(skin->enemy);
+    }
 }
 
 } // namespace
