@@ -1,7 +1,9 @@
 // CPU time per frame with eight vehicles in a window (run under a display, e.g.
 // xvfb-run -a -s '-screen 0 1280x720x24' build/default/bench/frame_bench): median and 99th
 // percentile, split into simulation and render submission. Swapping (the GPU's share) is
-// left out. `frame_bench FRAMES QUALITY menu` measures the main menu scene instead.
+// left out. `frame_bench FRAMES QUALITY menu` measures the main menu scene (the intro and the
+// title) instead, and `showroom` the same scene with the garage open: its showroom
+// vehicles, its orbit camera and its canvas, as the menu draws them.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +12,8 @@
 
 #include "content/ArenaSandbox.h"
 #include "content/SceneCatalog.h"
+#include "engine/ui/CanvasRenderer.h"
+#include "game/menu/MainMenuScript.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -22,7 +26,9 @@ using namespace engine;
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 900;
     const int quality = argc > 2 ? std::atoi(argv[2]) : 2;
-    const bool menu = argc > 3 && std::string(argv[3]) == "menu";
+    const std::string scene = argc > 3 ? argv[3] : "";
+    const bool showroom = scene == "showroom";
+    const bool menu = showroom || scene == "menu";
     Log::setStderrEnabled(false);
     Prefs::resetForTests();
     Window::Settings ws;
@@ -35,9 +41,20 @@ int main(int argc, char** argv) {
     {
         Runtime rt;
         auto& render = rt.addSystem<RenderSystem>(window, quality);
+        CanvasRenderer* canvasDraw = nullptr;
         if (menu) {
+            canvasDraw = &rt.addSystem<CanvasRenderer>(window.nativeWindow(), window.nativeContext());
             SceneCatalog::registerAll(rt);
             rt.loadSceneNow("MainMenu");
+            if (showroom) {
+                // Through the menu as a player goes: Play, Derby, the garage.
+                rt.runFrames(2);
+                if (auto* m = findObjectOfType<MainMenuScript>()) {
+                    m->Play();
+                    m->ModeSelection(0);
+                    m->OpenGarage();
+                }
+            }
         } else {
             auto cars = ArenaSandbox::build(rt, {0, 8, true});
             rt.build([&] {
@@ -48,6 +65,7 @@ int main(int argc, char** argv) {
         }
         for (int i = 0; i < 60; ++i) {
             rt.frame(1.0f / 60);
+            if (canvasDraw) canvasDraw->present();
             window.swap();
         }
         std::vector<double> total, draw;
@@ -55,6 +73,7 @@ int main(int argc, char** argv) {
             window.pollEvents();
             auto t0 = std::chrono::steady_clock::now();
             rt.frame(1.0f / 60);
+            if (canvasDraw) canvasDraw->present();
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             total.push_back(ms);
             draw.push_back(render.lastFrame().cpuMilliseconds);
@@ -66,8 +85,8 @@ int main(int argc, char** argv) {
             std::sort(v.begin(), v.end());
             return v[static_cast<size_t>(p * (v.size() - 1))];
         };
-        std::printf("frames %d, quality %d, %s, %d draw calls\n", frames, quality, menu ? "main menu" : "8 vehicles",
-                    render.lastFrame().drawCalls);
+        std::printf("frames %d, quality %d, %s, %d draw calls\n", frames, quality,
+                    showroom ? "the garage showroom" : menu ? "main menu" : "8 vehicles", render.lastFrame().drawCalls);
         std::printf("%-22s %8s %8s\n", "CPU ms per frame", "median", "p99");
         std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));

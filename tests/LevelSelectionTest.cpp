@@ -562,7 +562,7 @@ TEST_F(LevelSelectionTest, TheDerbyCountIsTheLargerOfTheProgressAndASavedCount) 
 
 // --- after the merge: these need the menu's tutorial and lead-in. The lead enables them. ---
 
-TEST_F(LevelSelectionTest, DISABLED_TutorialHintsLeadANewPlayerThroughTheScreen) {
+TEST_F(LevelSelectionTest, TutorialHintsLeadANewPlayerThroughTheScreen) {
     struct Case {
         int mode;
         std::optional<int> progress;
@@ -607,7 +607,7 @@ public:
     AdsCallingManager() : OperationRecorder({"LevelStart", "ShowBigBanner", "HideBigBanner", "showAdds"}) {}
 };
 
-TEST_F(LevelSelectionTest, DISABLED_PlayTwiceInTheMenuLoadsTheMatchOnce) {
+TEST_F(LevelSelectionTest, PlayTwiceInTheMenuLoadsTheMatchOnce) {
     Prefs::setInt("LevelLockFormMode1", 4);
     Runtime rt;
     SceneCatalog::registerAll(rt);

@@ -17,6 +17,7 @@
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "game/menu/CarMovingScript.h"
 #include "game/menu/MainMenuScript.h"
 #include "game/menu/Tutorial.h"
 #include "game/state/BackStack.h"
@@ -257,8 +258,9 @@ TEST_F(MainMenuScriptTest, LeavingTheGarageByMode) {
         Prefs::setInt("SelectedLevel", 6);
         MainMenuScript& m = openMenu();
         AdsCallingManager& a = ads();
-        m.vehicleSelectionUi->setActive(true);
         Prefs::setInt("ModeSelection", c.mode);
+        m.vehicleSelectionUi->setActive(true); // the garage reads the mode as it opens
+        rt.runFrames(1);
         log.lines.clear();
         m.Selectvehicle();
         EXPECT_EQ(shown(m.levelSelection), c.levels);
@@ -267,7 +269,8 @@ TEST_F(MainMenuScriptTest, LeavingTheGarageByMode) {
         EXPECT_EQ(m.leadInRunning(), c.mode == 2);
         EXPECT_EQ(a.calls, c.ads) << "a Flag match is reported as level 1";
         if (c.mode == 3) {
-            EXPECT_EQ(log.count(LogLevel::Warning, "no garage"), 1);
+            ASSERT_TRUE(m.carMovingScript);
+            EXPECT_TRUE(m.carMovingScript->teamSelected) << "the garage's first VS step: the team shown is chosen";
         }
         if (c.mode == 9) {
             EXPECT_EQ(log.count(LogLevel::Warning, "\"ModeSelection\" = 9"), 1);

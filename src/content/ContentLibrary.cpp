@@ -28,6 +28,12 @@ std::shared_ptr<const ContentLibrary> ContentLibrary::load(const std::string& di
     lib->shooting = LevelData::loadKill(dir + "/levels/shooting.json", garage, {a[1]});
     lib->vs = LevelData::loadVs(dir + "/levels/vs.json", garage + static_cast<int>(lib->vehicles.vs.size()),
                                 {a[0], a[1]}, {a[2]});
+    auto& teamPrices = lib->vehicles.vsTeamPrices;
+    if (teamPrices.empty())
+        for (size_t t = 0; t < lib->vs.teams.size(); ++t) teamPrices.push_back(static_cast<int>(t) * 3000);
+    if (teamPrices.size() != lib->vs.teams.size())
+        throw JsonReader::Error(dir + "/vehicles.json: vsTeamPrices: one price per VS team (" +
+                                std::to_string(lib->vs.teams.size()) + ")");
     return lib;
 }
 

@@ -33,6 +33,9 @@
 #include "game/match/LevelLoader.h"
 #include "game/match/LevelRewards.h"
 #include "game/match/VSTypeLevelBaseHandler.h"
+#include "game/menu/CarSkinChange.h"
+#include "game/menu/PurchaseGuns.h"
+#include "game/state/SavedNumbers.h"
 #include "engine/store/Prefs.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
@@ -78,9 +81,19 @@ Prefab rolePrefab(const VehicleData& d, Driver driver, const char* tag, AICarCon
         if (driver == Driver::Player) WeaponPrefabs::armPlayer(root);
         if (driver == Driver::Player) LevelProps::fitSparks(root, d.bodySize.x, d.bodySize.y, d.bodySize.z);
         if (auto* ai = root.getComponent<AICarController>()) ai->follow = follow;
-        // The player carries the selected gun in Shooting matches.
-        if (driver == Driver::Player && Prefs::getInt(PrefStrings::ModeSelection) == 1)
-            VehicleFactory::mountGun(root, d, Prefs::getInt(PrefStrings::SelectedGun), false);
+        // The player carries the selected gun in Shooting matches when this vehicle owns it,
+        // else the light gun, so that a player who owns no gun can still fight.
+        if (driver == Driver::Player && Prefs::getInt(PrefStrings::ModeSelection) == 1) {
+            const int selected =
+                SavedNumbers::read(PrefStrings::SelectedGun, 0, VehicleFactory::kGunKinds - 1, 0, "Shooting match");
+            const int kind = PurchaseGuns::owned(selected, d.index) ? selected : 0;
+            VehicleFactory::mountGun(root, d, kind, false);
+            auto& guns = root.addComponent<PurchaseGuns>();
+            guns.gameplay = true;
+            guns.guns.resize(VehicleFactory::kGunKinds);
+            if (Transform* model = root.transform().find("Gun/GunModel"))
+                guns.guns[static_cast<size_t>(kind)] = &model->gameObject();
+        }
     };
     return p;
 }
@@ -230,6 +243,16 @@ void GameplaySceneBuilder::build() {
     }
     // VS vehicle numbers: the garage's order first, then the VS-only vehicles.
     for (const auto* list : {&catalog.garage, &catalog.vs})
-        for (const VehicleData& d : *list)
-            loader.EnemyVSCars.push_back(rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Player));
+        for (const VehicleData& d : *list) {
+            Prefab p = rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Player);
+            if (list == &catalog.vs) {
+                // Its paint is saved under its VS vehicle number.
+                const int number = static_cast<int>(catalog.garage.size()) + d.index;
+                p.build = [inner = p.build, number](GameObject& root) {
+                    inner(root);
+                    if (auto* skin = root.getComponent<CarSkinChange>()) skin->carindex = number;
+                };
+            }
+            loader.EnemyVSCars.push_back(p);
+        }
 }

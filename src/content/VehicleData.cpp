@@ -61,6 +61,15 @@ VehicleData::Catalog VehicleData::load(const std::string& file) {
             out.push_back(d);
         }
     }
+    // Optional: content folders written before the shops had prices keep the defaults.
+    auto prices = [&](const char* key, size_t max, std::vector<int>& out) {
+        if (!r.has(key)) return;
+        JsonReader arr = r.list(key, 1, max);
+        out.clear();
+        for (size_t i = 0; i < arr.size(); ++i) out.push_back(arr.at(i).integer(0, INT32_MAX));
+    };
+    prices("gunPrices", static_cast<size_t>(kMaxGuns), c.gunPrices);
+    prices("vsTeamPrices", static_cast<size_t>(kMaxVehicles), c.vsTeamPrices);
     if (c.garage.size() != 15) r.fail("garage", "15 vehicles");
     if (c.vs.empty()) r.fail("vs", "at least one vehicle");
     return c;

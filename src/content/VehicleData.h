@@ -36,7 +36,14 @@ struct VehicleData {
     struct Catalog {
         std::vector<VehicleData> garage; // indices 0..14, the order of every vehicle list
         std::vector<VehicleData> vs;
+        // Prices in coins of the gun shop's guns (the same for every vehicle) and of the VS
+        // teams, in the teams' order.
+        std::vector<int> gunPrices{300, 800, 1500};
+        std::vector<int> vsTeamPrices; // left empty: the content library prices each team
     };
+    // Gun g of vehicle v is saved as "UnlockGun" + g + v with no separator, which stays
+    // unambiguous only while g has one digit.
+    static constexpr int kMaxGuns = 10;
     static constexpr int kMaxVehicles = 100; // per list
     static constexpr float kMaxBodySize = 10.0f; // metres, each side
     // Throws JsonReader::Error naming the file and the field.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "content/PlayerWeapons.h"
+#include "content/SkinPaints.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
@@ -16,11 +17,13 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelCollider.h"
+#include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinTexture.h"
 #include "engine/store/Prefs.h"
 #include "game/state/PrefKey.h"
 #include "game/audio/VehicleSounds.h"
+#include "game/menu/CarSkinChange.h"
 #include "game/state/Tags.h"
 #include "game/vehicles/PlayerDriver.h"
 #include "game/vehicles/AICarController.h"
@@ -222,9 +225,17 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     // Visuals: intact body, and the wreck shown after destruction.
     GameObject& intact = child(root, "Intact");
     GameObject& chassis = visualBox(intact, "Chassis", {w, hb, l}, {}, Color::white());
-    // The saved skin of this vehicle (five per vehicle), as a procedural texture.
-    int skin = std::clamp(Prefs::getInt(PrefKey::make("Car_", d.index, "_Skin")), 0, 4);
-    chassis.getComponent<MeshRenderer>()->texture = SkinTexture::make(paint, skin);
+    // The paint: a material the skin component swaps the texture of (the player's saved
+    // skin, or a drawn one for an opponent).
+    auto paintJob = std::make_shared<Material>();
+    paintJob->setMainTexture(SkinPaints::forVehicle(d).front());
+    chassis.getComponent<MeshRenderer>()->sharedMaterial = paintJob;
+    auto& skins = root.addComponent<CarSkinChange>();
+    skins.player = driver == Driver::Player;
+    skins.enemy = driver == Driver::AI;
+    skins.carindex = d.index;
+    skins.carMaterial = paintJob;
+    skins.carSkins = SkinPaints::forVehicle(d);
     visualBox(intact, "CabinShell", {w * 0.85f, hc, l * 0.5f}, cabin.transform().localPosition(),
               {paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.8f, 1});
     GameObject& wreck = child(root, "Wreck");

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -70,9 +71,20 @@ public:
     std::vector<VsModeTeam> vsTeam;
     std::vector<engine::Ref<engine::Button>> skinButton;
 
+    // Not in the list above: the showroom's 3D root and the garage camera's object, shown only
+    // while the garage is (so the title keeps its own camera), and the shop's "owned" caption.
+    ObjRef showroom;
+    ObjRef garageCamera;
+    ObjRef gunOwnedText;
+    // How long the buy message stays up.
+    float notEnoughTextSeconds = 2.5f;
+
     void awake() override;
     void start() override;
     void onEnable() override;
+    void onDisable() override;
+    void update() override;
+    void fixedUpdate() override;
 
     void MoveLeft();
     void MoveRight();
@@ -83,6 +95,11 @@ public:
     void VsModeSelectVehicle();
     void VsModeAssignPlayer();
     void PlayClick();
+    void UpdateCamPos();
+    void Onpointleft_Move();
+    void OFFpointleft_Move();
+    void OnpointRight_Move();
+    void OFFnpointRight_Move();
 
     // The gun shop.
     void GunsInit();
@@ -90,4 +107,32 @@ public:
     void Selectgun(int gun_number);
     void Buy_Gun();
     void punchase_Gunsoff();
+
+    // The skin buttons used now: all of them, in VS the first (count - 2).
+    int skinButtonsInUse() const;
+
+private:
+    bool vs() const { return mode == 3; }
+    bool owned(int entry) const;
+    int priceOf(int entry) const;
+    int readCoins() const;
+    void showObj(const ObjRef& o, bool on) const;
+    void showDetails(int entry, bool on) const;
+    void entryState();
+    void glideTo(engine::GameObject* target);
+    void jumpTo(engine::GameObject* target);
+    engine::GameObject* teamCar(int team, int car) const;
+    int teamCarNumber(int team, int car) const;
+    void markSkin(int skin, int count);
+    void showSkinButtons(int count);
+    void placeHand();
+    void hideMessages();
+    void playSound(int n) const;
+    void setLabel(const ObjRef& o, const std::string& text) const;
+    void tutorialWindow(int window) const;
+    PurchaseGuns* gunsOfShown();
+    engine::Routine NotEnough();
+    engine::Routine HideBuyMessage();
+    bool leftHeld_ = false, rightHeld_ = false;
+    engine::RoutineId buyMessage_ = 0;
 };
