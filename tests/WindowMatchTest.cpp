@@ -49,7 +49,7 @@ TEST(WindowMatchTest, ADerbyMatchIsDrawnWithItsHealthBar) {
     fs::path shot = dir / "match.png";
     fs::path script = dir / "match.derby";
     std::ofstream(script) << "start\nwait 0.2\nclick Canvas/TitlePanel/PlayButton\nclick Canvas/ModeSelectionPanel/DerbyButton\n"
-                             "call MainMenuScript.Selectvehicle\ncall MainMenuScript.WaitForGamePlay\nwait 5.3\nexpect-scene GamePlayNew\n"
+                             "click Canvas/GaragePanel/AllButtons/SelectButton\nclick Canvas/LevelSelection/PlayButton\nwait 5.3\nexpect-scene GamePlayNew\n"
                              "wait 2\nkey up down\nwait 3\nscreenshot "
                           << shot.string() << "\n";
     fs::path sound = dir / "sound.raw";
