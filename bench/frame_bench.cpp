@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
             std::sort(v.begin(), v.end());
             return v[static_cast<size_t>(p * (v.size() - 1))];
         };
-        std::printf("frames %d, quality %d, %s, %d draw calls\n", frames, quality,
-                    showroom ? "the garage showroom" : menu ? "main menu" : "8 vehicles", render.lastFrame().drawCalls);
+        std::printf("frames %d, quality %d, %s, %d draw calls, %d meshes out of view\n", frames, quality,
+                    showroom ? "the garage showroom" : menu ? "main menu" : "8 vehicles", render.lastFrame().drawCalls,
+                    render.lastFrame().culled);
         std::printf("%-22s %8s %8s\n", "CPU ms per frame", "median", "p99");
         std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));

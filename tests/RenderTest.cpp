@@ -121,6 +121,29 @@ TEST_F(RenderTest, RedBoxInFrontOfDaySkyThenNight) {
     EXPECT_EQ(rs->lastFrame().meshUploads, 0); // cached
 }
 
+// Only what the camera can see is drawn: boxes behind it, beyond its far plane or far off to
+// a side are skipped; one whose middle is off-screen but whose edge shows is still drawn.
+TEST_F(RenderTest, WhatTheCameraCannotSeeIsNotDrawn) {
+    GameObject* edge = nullptr;
+    rt->build([&] {
+        box("Ahead", {0, 1, 0}, Color::red());
+        box("Behind", {0, 1, -12}, Color::red());
+        box("Beyond", {0, 1, 500}, Color::red());
+        box("FarLeft", {-60, 1, 0}, Color::red());
+        edge = &box("Edge", {3.6f, 1, 0}, Color::green()); // half a box past the right edge
+        Camera& c = camera("Cam", {0, 1, -5}, {0, 1, 0}, 0);
+        c.farClip = 100;
+    });
+    Picture p = shoot(*rt, *rs, "culling");
+    EXPECT_EQ(rs->lastFrame().culled, 3);
+    bool edgeShows = false;
+    for (int y = 0; y < p.h; ++y) edgeShows = edgeShows || greenish(p.at(p.w - 1, y));
+    EXPECT_TRUE(edgeShows) << "a box partly in view is drawn";
+    edge->setActive(false);
+    shoot(*rt, *rs, "culling2");
+    EXPECT_EQ(rs->lastFrame().culled, 3) << "inactive meshes are not counted";
+}
+
 // The game sets the scene's sky without a renderer in sight; the renderer takes it in its next
 // frame, and the next scene starts on the day sky again.
 TEST_F(RenderTest, TheScenesSkyIsDrawnAndASceneLoadBringsBackTheDay) {

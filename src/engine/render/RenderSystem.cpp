@@ -337,6 +337,28 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
     uint64_t lastUsedFrame = 0;
+    Vector3 centre{}; // bounding sphere in the mesh's own space
+    float radius = 0;
+};
+
+// The six planes of a view-projection's frustum (a x + b y + c z + d >= 0 inside).
+struct Frustum {
+    float p[6][4];
+    explicit Frustum(const Mat4& vp) {
+        for (int i = 0; i < 6; ++i) {
+            const int row = i / 2;
+            const float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+            for (int c = 0; c < 4; ++c) p[i][c] = vp.at(3, c) + sign * vp.at(row, c);
+            const float len = std::sqrt(p[i][0] * p[i][0] + p[i][1] * p[i][1] + p[i][2] * p[i][2]);
+            if (len > 0)
+                for (float& v : p[i]) v /= len;
+        }
+    }
+    bool sees(const Vector3& c, float r) const {
+        for (const auto& q : p)
+            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
+        return true;
+    }
 };
 
 } // namespace
@@ -405,6 +427,15 @@ GpuMesh* RenderSystem::Impl::upload(const std::shared_ptr<Mesh>& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     }
     size_t n = mesh->vertices.size();
+    if (n > 0) {
+        Vector3 lo = mesh->vertices[0], hi = lo;
+        for (const Vector3& v : mesh->vertices) {
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+        g.centre = (lo + hi) * 0.5f;
+        g.radius = (hi - lo).magnitude() * 0.5f;
+    }
     bool haveNormals = mesh->normals.size() == n;
     bool haveUvs = mesh->uvs.size() == n * 2;
     std::vector<float> data(n * 8);
@@ -724,6 +755,20 @@ void RenderSystem::render() {
         g->lastUsedFrame = m.frame;
         items.push_back({r, g, modelMatrices(r->transform())});
     }
+    // What the camera cannot see is left out of the main pass (shadow casters stay).
+    const Frustum view(viewProj);
+    auto visible = [&](const Item& it) {
+        const Mat4& mm = it.mm.model;
+        const Vector3& c = it.g->centre;
+        const Vector3 world{mm.at(0, 0) * c.x + mm.at(0, 1) * c.y + mm.at(0, 2) * c.z + mm.at(0, 3),
+                            mm.at(1, 0) * c.x + mm.at(1, 1) * c.y + mm.at(1, 2) * c.z + mm.at(1, 3),
+                            mm.at(2, 0) * c.x + mm.at(2, 1) * c.y + mm.at(2, 2) * c.z + mm.at(2, 3)};
+        float scale = 0;
+        for (int col = 0; col < 3; ++col)
+            scale = std::max(scale, std::sqrt(mm.at(0, col) * mm.at(0, col) + mm.at(1, col) * mm.at(1, col) +
+                                              mm.at(2, col) * mm.at(2, col)));
+        return view.sees(world, it.g->radius * scale);
+    };
 
     // Sun shadows over a square around what the camera looks at.
     bool shadows = m.quality >= 2 && m.prepareShadows(m.quality >= 3 ? 4096 : 2048);
@@ -818,6 +863,10 @@ void RenderSystem::render() {
         ++m.stats.drawCalls;
     };
     for (const Item& it : items) {
+        if (!visible(it)) {
+            ++m.stats.culled;
+            continue;
+        }
         if (it.r->color.a < 1) transparent.push_back(&it);
         else drawOne(it);
     }

@@ -12,12 +12,14 @@ namespace engine {
 class Window;
 
 // Draws every active MeshFilter + MeshRenderer and every ParticleSystem with the active
-// Camera, over a day or night sky. Added only in window mode; the Window must outlive it.
+// Camera (what lies outside its view is skipped), over a day or night sky. Added only in
+// window mode; the Window must outlive it.
 // GPU buffers are cached per Mesh and re-uploaded when its version moves.
 class RenderSystem : public EngineSystem {
 public:
     struct FrameStats {
         int drawCalls = 0;
+        int culled = 0; // meshes outside the camera's view, not drawn
         int meshUploads = 0;
         int particles = 0;
         double cpuMilliseconds = 0; // time spent inside render(), GL calls included
