@@ -148,7 +148,8 @@ TEST_F(SettingsScreenTest, EachControlStopsAtItsLimitsAndShowsWords) {
         UserSettings::values() = start;
         Constant::touchControls = TouchDrivingControls::Show::OnFirstTouch;
         screen->refresh();
-        for (int i = 0; i < c.times; ++i) (screen->*c.op)();
+        SettingsScreen* s = screen; // a local: GCC's UBSan misreads this->screen->*op as a null access
+        for (int i = 0; i < c.times; ++i) (s->*c.op)();
         EXPECT_EQ(text(c.valuePath), c.wantWords) << c.label;
     }
 }
