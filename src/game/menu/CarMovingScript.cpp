@@ -318,79 +318,35 @@ void CarMovingScript::entryState() {
     if (!vs() && mode == kShooting) showObj(gunselection, have);
 }
 
-void CarMovingScript::MoveRight() {
-    const int cars = static_cast<int>(Cars.size());
-    if (!vs()) {
-        if (BusConter >= cars - 1) return;
-        playSound(kClick);
-        hideMessages();
-        showObj(BuyCarButton, false);
-        showObj(CarCoinTextObject, false);
-        showDetails(num, false);
-        showDetails(num + 1, true);
-        glideTo(Cars[static_cast<size_t>(carNum + 1)].get());
-        ++num, ++carNum, ++carCoinsCont;
-        entryState();
-        ++BusConter;
-        markSkin(storedSkin(mode, BusConter, skinButtonsInUse()), skinButtonsInUse());
-        return;
-    }
-    if (teamSelected) {
-        if (BusConterVsCar > kVsTeamCars - 2) return;
-        playSound(kClick);
-        showObj(BuyCarButton, false);
-        showObj(CarCoinTextObject, false);
-        ++BusConterVsCar;
-        glideTo(teamCar(BusConterVsTeam, BusConterVsCar));
-        placeHand();
-        markSkin(storedSkin(mode, teamCarNumber(BusConterVsTeam, BusConterVsCar), skinButtonsInUse()),
-                 skinButtonsInUse());
-        return;
-    }
-    const int teams = static_cast<int>(VsTeamCars.size());
-    if (teams == 0) return;
-    playSound(kClick);
-    playSound(kCamera);
-    hideMessages();
-    showObj(BuyCarButton, false);
-    showObj(CarCoinTextObject, false);
-    showDetails(num, false);
-    if (BusConterVsTeam < teams - 1) {
-        ++num, ++carNum, ++carCoinsCont;
-        ++BusConterVsTeam;
-    } else {
-        carNum = 0;
-        num = carCoinsCont = cars;
-        BusConterVsTeam = 0;
-    }
-    showDetails(num, true);
-    glideTo(VsTeamCars[static_cast<size_t>(carNum)].get());
-    entryState();
-}
+void CarMovingScript::MoveRight() { browse(+1); }
 
-void CarMovingScript::MoveLeft() {
+void CarMovingScript::MoveLeft() { browse(-1); }
+
+// One step along the garage (dir +1 right, -1 left): the cars stop at both ends, a chosen VS
+// team's three cars too, and the VS teams wrap round.
+void CarMovingScript::browse(int dir) {
     const int cars = static_cast<int>(Cars.size());
     if (!vs()) {
-        if (BusConter <= 0) return;
+        if (dir > 0 ? BusConter >= cars - 1 : BusConter <= 0) return;
         playSound(kClick);
         hideMessages();
         showObj(BuyCarButton, false);
         showObj(CarCoinTextObject, false);
         showDetails(num, false);
-        showDetails(num - 1, true);
-        glideTo(Cars[static_cast<size_t>(carNum - 1)].get());
-        --num, --carNum, --carCoinsCont;
+        showDetails(num + dir, true);
+        glideTo(Cars[static_cast<size_t>(carNum + dir)].get());
+        num += dir, carNum += dir, carCoinsCont += dir;
         entryState();
-        --BusConter;
+        BusConter += dir;
         markSkin(storedSkin(mode, BusConter, skinButtonsInUse()), skinButtonsInUse());
         return;
     }
     if (teamSelected) {
-        if (BusConterVsCar <= 0) return;
+        if (dir > 0 ? BusConterVsCar > kVsTeamCars - 2 : BusConterVsCar <= 0) return;
         playSound(kClick);
         showObj(BuyCarButton, false);
         showObj(CarCoinTextObject, false);
-        --BusConterVsCar;
+        BusConterVsCar += dir;
         glideTo(teamCar(BusConterVsTeam, BusConterVsCar));
         placeHand();
         markSkin(storedSkin(mode, teamCarNumber(BusConterVsTeam, BusConterVsCar), skinButtonsInUse()),
@@ -405,14 +361,9 @@ void CarMovingScript::MoveLeft() {
     showObj(BuyCarButton, false);
     showObj(CarCoinTextObject, false);
     showDetails(num, false);
-    if (BusConterVsTeam > 0) {
-        --num, --carNum, --carCoinsCont;
-        --BusConterVsTeam;
-    } else {
-        carNum = teams - 1;
-        num = carCoinsCont = cars + teams - 1;
-        BusConterVsTeam = teams - 1;
-    }
+    BusConterVsTeam = (BusConterVsTeam + dir + teams) % teams;
+    carNum = BusConterVsTeam;
+    num = carCoinsCont = cars + BusConterVsTeam;
     showDetails(num, true);
     glideTo(VsTeamCars[static_cast<size_t>(carNum)].get());
     entryState();

@@ -112,6 +112,7 @@ public:
     int skinButtonsInUse() const;
 
 private:
+    void browse(int dir);
     bool vs() const { return mode == 3; }
     bool owned(int entry) const;
     int priceOf(int entry) const;
