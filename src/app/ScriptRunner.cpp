@@ -49,7 +49,6 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"expect", {2, 2, "expect OWNER.FIELD VALUE"}},
         {"expect-near", {3, 3, "expect-near OWNER.FIELD NUMBER TOLERANCE"}},
         {"expect-active", {2, 2, "expect-active OBJECT/PATH true|false"}},
-        {"activate", {2, 2, "activate OBJECT/PATH true|false"}},
         {"click", {1, 1, "click OBJECT/PATH"}},
         {"call", {1, 16, "call TYPE.OPERATION [ARGS...]"}},
         {"damage", {2, 2, "damage TAG|OBJECT/PATH AMOUNT"}},
@@ -108,7 +107,6 @@ const char* ScriptRunner::helpText() {
            "                               PATH:TYPE.FIELD, or PATH:Transform.x|y|z|heading|upright)\n"
            "  expect-near OWNER.FIELD N T  fail unless the field reads a number within T of N\n"
            "  expect-active PATH BOOL      fail unless the object is (not) active\n"
-           "  activate PATH BOOL           show or hide that object (a panel the scene opens)\n"
            "  click OBJECT/PATH            press the button on that object\n"
            "  call TYPE.OPERATION ARGS...  call a public operation of a component\n"
            "  damage TAG|PATH AMOUNT       hurt a vehicle through its health component\n"
@@ -198,7 +196,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
             return fail("expected a number of health points, got '" + tokens[2] + "' (" + form.usage + ")");
         if (cmd == "key" && tokens[2] != "down" && tokens[2] != "up")
             return fail("expected down or up, got '" + tokens[2] + "'");
-        if ((cmd == "expect-active" || cmd == "activate") && tokens[2] != "true" && tokens[2] != "false")
+        if (cmd == "expect-active" && tokens[2] != "true" && tokens[2] != "false")
             return fail("expected true or false, got '" + tokens[2] + "'");
         Command c;
         c.line = n;
@@ -433,15 +431,6 @@ struct ScriptRunner::Impl {
             result["actual"] = active;
             if (!o && a[1] == "true") result["error"] = "no object at '" + a[0] + "'";
             return active == (a[1] == "true");
-        } else if (c.name == "activate") {
-            // Shows or hides a panel as the scene's own wiring would (screens not built yet).
-            GameObject* o = findPath(a[0]);
-            if (!o) o = rt().find(a[0], true);
-            if (!o) {
-                result["error"] = "no object at '" + a[0] + "'";
-                return false;
-            }
-            o->setActive(a[1] == "true");
         } else if (c.name == "click") {
             GameObject* o = findPath(a[0]);
             if (!o) {

@@ -386,7 +386,9 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
     garage->BuyCarButton = &pin(buy.gameObject(), 1, 0);
     buy.gameObject().setActive(false);
 
-    GameObject& price = pin(box(controls, "PriceTag", -130, 125, 220, 46, kPanel), 1, 0);
+    // A car for sale: the marker, its price and the coins messages stand in a column at the
+    // top middle, clear of the car's details and of the Select corner at any window shape.
+    GameObject& price = pin(box(controls, "PriceTag", 0, -190, 220, 46, kPanel), 0.5f, 1);
     label(box(price, "Caption", -50, 0, 90, 40, Color::clear()), "Price", 22, {1, 0.85f, 0.3f, 1});
     label(box(price, "Value", 45, 0, 100, 40, Color::clear()), "0", 26);
     garage->CarCoinTextObject = &price;
@@ -397,9 +399,10 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
     garage->unlockButton = &pin(lock, 0.5f, 1);
     lock.setActive(false);
 
-    Button& gunShop = button(controls, "GunShopButton", -130, 192, 220, 52, kGrey, "Gun Shop", 28,
+    // Top right under the coins, so the hint pointing at Select has the room above it.
+    Button& gunShop = button(controls, "GunShopButton", -130, -115, 220, 52, kGrey, "Gun Shop", 28,
                              on(&CarMovingScript::punchase_Gunson));
-    garage->gunselection = &pin(gunShop.gameObject(), 1, 0);
+    garage->gunselection = &pin(gunShop.gameObject(), 1, 1);
     gunShop.gameObject().setActive(false);
 
     // A little left of the middle, clear of the buy column on a narrow window.
@@ -418,12 +421,12 @@ GarageBuilder::Parts GarageBuilder::build(MenuScene& scene) {
     }
 
     GameObject& noCoins =
-        pin(box(panel, "NotEnoughCoinsNotice", 0, 170, 360, 46, {0.55f, 0.08f, 0.08f, 0.9f}), 0.5f, 0);
+        pin(box(panel, "NotEnoughCoinsNotice", 0, -300, 360, 46, {0.55f, 0.08f, 0.08f, 0.9f}), 0.5f, 1);
     label(noCoins, "Not enough coins", 28);
     garage->DontHaveEnoughCoin = &noCoins;
     noCoins.setActive(false);
     GameObject& noCoinsBuy =
-        pin(box(panel, "NotEnoughCoinsMessage", 0, 112, 440, 46, {0.55f, 0.08f, 0.08f, 0.9f}), 0.5f, 0);
+        pin(box(panel, "NotEnoughCoinsMessage", 0, -245, 440, 46, {0.55f, 0.08f, 0.08f, 0.9f}), 0.5f, 1);
     label(noCoinsBuy, "Not enough coins: win a match", 24);
     garage->DontEnoughCoinText = &noCoinsBuy;
     noCoinsBuy.setActive(false);

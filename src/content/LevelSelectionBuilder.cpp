@@ -27,7 +27,8 @@ constexpr float kPageRowY = -45;
 
 const Color kOpen{0.95f, 0.55f, 0.12f, 1};
 const Color kInk{0.08f, 0.08f, 0.1f, 1};
-const Color kGlow{1.0f, 0.9f, 0.25f, 1};
+// White, so the chosen level is never mistaken for the keyboard's (yellow) focus ring.
+const Color kGlow{1.0f, 1.0f, 1.0f, 1};
 
 GameObject& label(GameObject& parent, const std::string& text, float size, Color color = kInk) {
     Text& t = CanvasElements::text("Label", parent, 0, 0, text, size, 1, 1);

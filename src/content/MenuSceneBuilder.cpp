@@ -97,18 +97,16 @@ GameObject& placeholder(const std::string& name, const std::string& title, GameO
     return p;
 }
 
-// The title screen's entrance: it grows into place and its words fade in, on real time so it
-// runs whatever the time scale. Enabled by the intro when its cars have met.
-void titleEntrance(GameObject& title, Color titleColor, Color subtitleColor) {
+// The title screen's entrance when the intro's cars have met, on real time so it runs whatever
+// the time scale. The screen is whole and pressable from the first frame (the intro shows
+// through its backdrop), so the entrance only makes the name pop: shrinking the screen or
+// fading its words from nothing would make it blink under the player's pointer.
+void titleEntrance(GameObject& title) {
     auto clip = std::make_shared<AnimationClip>("TitleIn", 0.8f, false);
-    clip->track("", AnimatedProperty::Scale).key(0, {0.9f, 0.9f, 1, 0}, KeyCurve::Ease).key(0.8f, {1, 1, 1, 0});
-    auto fade = [&](const std::string& path, Color c, float end) {
-        clip->track(path, AnimatedProperty::Color)
-            .key(0, {c.r, c.g, c.b, 0}, KeyCurve::Ease)
-            .key(end, {c.r, c.g, c.b, c.a});
-    };
-    fade("Title", titleColor, 0.5f);
-    fade("Subtitle", subtitleColor, 0.8f);
+    clip->track("Title", AnimatedProperty::Scale)
+        .key(0, {1, 1, 1, 0}, KeyCurve::Ease)
+        .key(0.3f, {1.12f, 1.12f, 1, 0}, KeyCurve::Ease)
+        .key(0.8f, {1, 1, 1, 0});
     auto& animator = title.addComponent<Animator>();
     animator.updateMode = AnimatorUpdateMode::UnscaledTime;
     animator.addState("TitleIn", clip);
@@ -140,7 +138,7 @@ void buildTitle(GameObject& canvas, MainMenuScript& menu) {
     menu.MusicOFF = &muted.gameObject();
     // Top left is kept for the coins display.
     CanvasElements::rect("CoinsSpot", title, -375, 305, 190, 56);
-    titleEntrance(title, kTitle, subtitle);
+    titleEntrance(title);
 }
 
 void buildModes(GameObject& canvas, MainMenuScript& menu) {

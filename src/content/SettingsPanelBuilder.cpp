@@ -61,7 +61,8 @@ void stepper(GameObject& panel, SettingsScreen& screen, const std::string& name,
     GameObject& row = CanvasElements::rect(name, panel, kLeftX + 220, y, 440, kRowH);
     words("Label", row, -220, 0, 190, label, 24);
     button("DownButton", row, -24, 0, 52, downWord, call(screen, down));
-    value = &words("Value", row, 32, 0, 130, "", 24, Text::Align::Center);
+    // 22 so the widest value ("1920 x 1080") stays between the two buttons.
+    value = &words("Value", row, 32, 0, 130, "", 22, Text::Align::Center);
     button("UpButton", row, 166, 0, 52, upWord, call(screen, up));
 }
 

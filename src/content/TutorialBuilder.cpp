@@ -44,6 +44,8 @@ GameObject& TutorialBuilder::window(Tutorial& tutorial, const std::string& name,
     GameObject* parent = tutorial.mainObject.get();
     if (!parent) parent = &root(tutorial);
     GameObject& w = CanvasElements::rect(name, *parent, at.x, at.y, at.width, kHeight, false);
+    auto* r = w.getComponent<engine::RectTransform>();
+    r->anchorMin = r->anchorMax = {at.anchorX, at.anchorY};
     w.addComponent<engine::Image>().color = kPaper;
     w.addComponent<ClickPointer>().tutorial = &tutorial;
     engine::Text& text = CanvasElements::text("HintText", w, 0, 0, hint, 24, at.width - 16, kHeight);
@@ -79,19 +81,24 @@ void TutorialBuilder::buildMenuWindows(Tutorial& t) {
     t.mainScreenPlayWindow = &window(t, "MainScreenPlayWindow", "Press Play to start", {337, 50, 260, Side::Left});
     t.mode1SelectionWindow = &window(t, "Mode1SelectionWindow", "Choose Derby first", {-330, -165, 260, Side::Up});
     t.mode2SelectionWindow = &window(t, "Mode2SelectionWindow", "Now try Shooting", {-110, -165, 260, Side::Up});
-    // On the screens of the garage, the level selection and the gun shop: their go-on
-    // controls sit along the bottom right, the first level and gun at the top left.
+    // The garage's hints sit by the controls they point at, pinned to the same window corner,
+    // clear of every other control (a hint's box takes the clicks under it). Select (and Buy)
+    // sits bottom right, the gun shop's button top right.
+    using S = Side;
     t.carSelectionNextWindow =
-        &window(t, "CarSelectionNextWindow", "Pick a car, then go on", {150, -230, 320, Side::Right});
+        &window(t, "CarSelectionNextWindow", "Press Select", {-130, 176, 220, S::Down, 1, 0});
+    t.gunSelectionWindow = &window(t, "GunSelectionWindow", "Open the gun shop", {-130, -227, 240, S::Up, 1, 1});
+    // The level selection: level 1 top left of the grid, Play bottom right.
     t.levelSelectio1DurbyWindow =
-        &window(t, "LevelSelection1DurbyWindow", "Pick the first level", {-150, 230, 300, Side::Left});
+        &window(t, "LevelSelection1DurbyWindow", "Pick level 1", {-375, 242, 200, S::Down});
     t.levelSelectio1NextWindow =
-        &window(t, "LevelSelection1NextWindow", "Now press Play", {150, -230, 300, Side::Right});
-    t.gunSelectionWindow = &window(t, "GunSelectionWindow", "Open the gun shop", {150, -150, 300, Side::Right});
-    t.selectGun1Window = &window(t, "SelectGun1Window", "Look at the first gun", {-150, 230, 300, Side::Left});
-    t.purcheseGun1Window = &window(t, "PurchaseGun1Window", "Buy it with your coins", {150, -230, 320, Side::Right});
+        &window(t, "LevelSelection1NextWindow", "Now press Play", {47, -280, 210, S::Right});
+    // The gun shop stands at the right, its first gun, Buy and Close down its middle; the
+    // hints to their left stay short so they clear the car's details at 4:3.
+    t.selectGun1Window = &window(t, "SelectGun1Window", "Look at the first gun", {-563, 140, 290, S::Right, 1, 0.5f});
+    t.purcheseGun1Window = &window(t, "PurchaseGun1Window", "Buy this gun", {-508, -150, 180, S::Right, 1, 0.5f});
     t.gunSelectionBackWindow =
-        &window(t, "GunSelectionBackWindow", "Leave the gun shop", {-150, -230, 300, Side::Left});
+        &window(t, "GunSelectionBackWindow", "Now press Close", {-523, -232, 210, S::Right, 1, 0.5f});
 }
 
 Tutorial& TutorialBuilder::buildMatch() {

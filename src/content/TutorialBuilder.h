@@ -9,11 +9,14 @@ class GameObject;
 // The tutorial's hint windows: a root object drawn over the scene's canvas, holding the
 // windows (each a short hint with a blinking pointer, placed beside what it points at).
 struct TutorialBuilder {
-    // Where a window sits on the 1280 x 720 canvas and which side its pointer is on.
+    // Where a window sits on the 1280 x 720 canvas and which side its pointer is on; x and y
+    // count from the anchor (fractions of the window: 0,0 bottom left), the same point the
+    // control it points at is pinned to, so the pointer stays on it at any window shape.
     enum class Side { Left, Right, Up, Down };
     struct Placement {
         float x, y, width;
         Side pointer;
+        float anchorX = 0.5f, anchorY = 0.5f;
     };
 
     // Gives `tutorial` (on a root object) its root `mainObject` and no windows yet.

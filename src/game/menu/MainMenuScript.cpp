@@ -126,6 +126,8 @@ void MainMenuScript::ModeSelection(int selectedMode) {
     clickSound();
     AdsBridge::call(Operations::modeselectionAnalytics, {selectedMode + 1});
     Prefs::setInt(PrefStrings::ModeSelection, selectedMode);
+    // The modes' hint stays behind; the mode chosen shows its own next hint, if any.
+    tutorialWindow(Window::NoScreen);
     switch (selectedMode) {
     case kDerby: {
         if (progress(PrefStrings::LevelLockFormMode1) == 0) tutorialWindow(Window::carSelectionNext);
