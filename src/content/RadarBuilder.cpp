@@ -1,0 +1,37 @@
+#include "content/RadarBuilder.h"
+
+#include "engine/core/Engine.h"
+#include "game/radar/RadarSystem.h"
+#include "game/state/Tags.h"
+
+using Shape = engine::CanvasDraw::Shape;
+using Picture = engine::CanvasDraw::Picture;
+
+namespace {
+Picture picture(Shape shape, engine::Color color, float w, float h) {
+    Picture p;
+    p.shape = shape;
+    p.color = color;
+    p.width = w;
+    p.height = h;
+    return p;
+}
+} // namespace
+
+void RadarBuilder::build(engine::GameObject& playerVehicle) {
+    auto& radar = playerVehicle.addComponent<RadarSystem>();
+    radar.Size = kSize;
+    radar.Distance = kDistance;
+    radar.Scale = kScale;
+    radar.PositionAlignment = AlignmentOfRadar::LeftTop;
+    radar.PositionOffset = {16, 64};
+    radar.EnemyTag = {Tags::Enemy, Tags::AIPlayerCharacter};
+    radar.Navtexture = {picture(Shape::Disc, engine::Color(1, 0.2f, 0.15f), 14, 14),
+                        picture(Shape::Disc, engine::Color(0.2f, 0.9f, 1), 14, 14)};
+    radar.Friend = picture(Shape::Rect, engine::Color(1, 0.85f, 0.1f), 12, 12);
+    radar.NavBG = picture(Shape::Disc, engine::Color(0.02f, 0.12f, 0.06f, 0.62f), kSize, kSize);
+    radar.NavCompass = picture(Shape::Triangle, engine::Color(1, 1, 1, 0.95f), 16, 22);
+    Picture sweep = picture(Shape::Wedge, engine::Color(0.35f, 1, 0.45f, 0.22f), kSize, kSize);
+    sweep.span = 45;
+    radar.radarRotate = sweep;
+}
