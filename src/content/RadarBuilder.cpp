@@ -30,8 +30,8 @@ void RadarBuilder::build(engine::GameObject& playerVehicle) {
                         picture(Shape::Disc, engine::Color(0.2f, 0.9f, 1), 14, 14)};
     radar.Friend = picture(Shape::Rect, engine::Color(1, 0.85f, 0.1f), 12, 12);
     radar.NavBG = picture(Shape::Disc, engine::Color(0.02f, 0.12f, 0.06f, 0.62f), kSize, kSize);
-    radar.NavCompass = picture(Shape::Triangle, engine::Color(1, 1, 1, 0.95f), 16, 22);
-    Picture sweep = picture(Shape::Wedge, engine::Color(0.35f, 1, 0.45f, 0.22f), kSize, kSize);
+    radar.NavCompass = picture(Shape::Triangle, engine::Color(1, 1, 1, 0.95f), 12, 24);
+    Picture sweep = picture(Shape::Wedge, engine::Color(0.4f, 1, 0.5f, 0.3f), kSize, kSize);
     sweep.span = 45;
     radar.radarRotate = sweep;
 }

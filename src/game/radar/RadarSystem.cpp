@@ -60,6 +60,7 @@ void RadarSystem::awake() {
     exposeField("inposition.x", [this] { return engine::Value(inposition.x); });
     exposeField("inposition.y", [this] { return engine::Value(inposition.y); });
     exposeField("rotationAngle", [] { return engine::Value(rotationAngle); });
+    exposeField("heading", [this] { return engine::Value(heading()); });
     // The first blips by number, for scripts; a missing one reads as no tag and (0, 0).
     for (int i = 0; i < 16; ++i) {
         const std::string n = "blip" + std::to_string(i);
