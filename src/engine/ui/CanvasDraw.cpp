@@ -21,6 +21,11 @@ Color CanvasDraw::Item::color() const {
     return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
 }
 
+Color CanvasDraw::Item::edgeColor() const {
+    const Color& c = picture.edge;
+    return {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+}
+
 CanvasDraw& CanvasDraw::of(Runtime& rt) {
     if (auto* d = rt.getSystem<CanvasDraw>()) return *d;
     return rt.addSystem<CanvasDraw>();

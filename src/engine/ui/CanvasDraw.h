@@ -31,7 +31,8 @@ public:
         Color color = Color::white();
         float width = 16, height = 16;
         float span = 60;         // Wedge
-        float thickness = 0.05f; // Ring
+        float thickness = 0.05f; // Ring, and the edge: a fraction of the width
+        Color edge = Color::clear(); // an outline around a filled shape, when not clear
         std::string sprite;
     };
     enum class Layer { UnderCanvas, OverCanvas };
@@ -43,6 +44,7 @@ public:
         float angle = 0;                    // degrees, clockwise on screen, about the pivot
         Color tint = Color::white();
         Color color() const; // the picture's colour times the tint
+        Color edgeColor() const;
     };
 
     // The runtime's drawing list, added on first use.

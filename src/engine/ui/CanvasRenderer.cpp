@@ -247,6 +247,9 @@ void CanvasRenderer::Impl::drawItem(ImDrawList& dl, const CanvasDraw::Item& item
         dl.AddPolyline(points.data(), static_cast<int>(points.size()), col, ImDrawFlags_Closed, thick);
     } else {
         dl.AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), col);
+        if (item.picture.edge.a > 0)
+            dl.AddPolyline(points.data(), static_cast<int>(points.size()), toU32(item.edgeColor()), ImDrawFlags_Closed,
+                           std::max(1.0f, item.picture.thickness * item.rect.w));
     }
 }
 
