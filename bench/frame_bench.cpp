@@ -3,7 +3,9 @@
 // percentile, split into simulation and render submission. Swapping (the GPU's share) is
 // left out. `frame_bench FRAMES QUALITY menu` measures the main menu scene (the intro and the
 // title) instead, and `showroom` the same scene with the garage open: its showroom
-// vehicles, its orbit camera and its canvas, as the menu draws them.
+// vehicles, its orbit camera and its canvas, as the menu draws them. `radar` runs the eight
+// vehicles with the canvas and the match's radar on the first one, switched on and off every
+// 60 frames, and reports the frames with and without it side by side.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "content/ArenaSandbox.h"
+#include "content/RadarBuilder.h"
 #include "content/SceneCatalog.h"
+#include "game/radar/RadarSystem.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "game/menu/MainMenuScript.h"
 #include "engine/core/Engine.h"
@@ -29,6 +33,7 @@ int main(int argc, char** argv) {
     const std::string scene = argc > 3 ? argv[3] : "";
     const bool showroom = scene == "showroom";
     const bool menu = showroom || scene == "menu";
+    const bool radarRun = scene == "radar";
     Log::setStderrEnabled(false);
     Prefs::resetForTests();
     Window::Settings ws;
@@ -42,6 +47,7 @@ int main(int argc, char** argv) {
         Runtime rt;
         auto& render = rt.addSystem<RenderSystem>(window, quality);
         CanvasRenderer* canvasDraw = nullptr;
+        RadarSystem* radar = nullptr;
         if (menu) {
             canvasDraw = &rt.addSystem<CanvasRenderer>(window.nativeWindow(), window.nativeContext());
             SceneCatalog::registerAll(rt);
@@ -62,20 +68,31 @@ int main(int argc, char** argv) {
                 cam.addComponent<Camera>();
                 cam.addComponent<FollowCamera>().target = cars[0].get();
             });
+            if (radarRun) {
+                canvasDraw = &rt.addSystem<CanvasRenderer>(window.nativeWindow(), window.nativeContext());
+                rt.build([&] { RadarBuilder::build(*cars[0]); });
+                radar = cars[0]->getComponent<RadarSystem>();
+            }
         }
         for (int i = 0; i < 60; ++i) {
             rt.frame(1.0f / 60);
             if (canvasDraw) canvasDraw->present();
             window.swap();
         }
-        std::vector<double> total, draw;
+        std::vector<double> total, draw, withRadar, withoutRadar, simOn, simOff;
         for (int i = 0; i < frames; ++i) {
             window.pollEvents();
+            const bool radarOn = (i / 60) % 2 == 0;
+            if (radar) radar->setEnabled(radarOn);
             auto t0 = std::chrono::steady_clock::now();
             rt.frame(1.0f / 60);
             if (canvasDraw) canvasDraw->present();
             double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             total.push_back(ms);
+            if (radar) {
+                (radarOn ? withRadar : withoutRadar).push_back(ms);
+                (radarOn ? simOn : simOff).push_back(ms - render.lastFrame().cpuMilliseconds);
+            }
             draw.push_back(render.lastFrame().cpuMilliseconds);
             window.swap();
         }
@@ -92,6 +109,13 @@ int main(int argc, char** argv) {
         std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "whole frame", pct(total, 0.5), pct(total, 0.99));
+        if (radar && !withRadar.empty() && !withoutRadar.empty()) {
+            std::printf("%-22s %8.3f %8.3f   (%d blips)\n", "frame, radar on", pct(withRadar, 0.5), pct(withRadar, 0.99),
+                        static_cast<int>(radar->blips().size()));
+            std::printf("%-22s %8.3f %8.3f\n", "frame, radar off", pct(withoutRadar, 0.5), pct(withoutRadar, 0.99));
+            std::printf("%-22s %8.3f %8.3f\n", "simulation, radar on", pct(simOn, 0.5), pct(simOn, 0.99));
+            std::printf("%-22s %8.3f %8.3f\n", "simulation, radar off", pct(simOff, 0.5), pct(simOff, 0.99));
+        }
     }
     return 0;
 }

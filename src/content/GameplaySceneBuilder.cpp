@@ -18,6 +18,7 @@
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
 #include "content/RaceBuilder.h"
+#include "content/RadarBuilder.h"
 #include "content/TutorialBuilder.h"
 #include "content/LevelProps.h"
 #include "content/VehicleData.h"
@@ -80,6 +81,7 @@ Prefab rolePrefab(const VehicleData& d, Driver driver, const char* tag, AICarCon
         root.setTag(tag);
         if (driver == Driver::Player) WeaponPrefabs::armPlayer(root);
         if (driver == Driver::Player) LevelProps::fitSparks(root, d.bodySize.x, d.bodySize.y, d.bodySize.z);
+        if (driver == Driver::Player) RadarBuilder::build(root);
         if (auto* ai = root.getComponent<AICarController>()) ai->follow = follow;
         // The player carries the selected gun in Shooting matches when this vehicle owns it,
         // else the light gun, so that a player who owns no gun can still fight.

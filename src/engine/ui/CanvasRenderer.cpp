@@ -14,6 +14,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasDraw.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -54,6 +55,7 @@ struct CanvasRenderer::Impl {
     SDL_Window* window = nullptr;
     CanvasLayout::ScaleMode mode;
     bool frameOpen = false;
+    bool split = false; // the background list is split into channels until present()
     float headlessW = CanvasLayout::kReferenceWidth, headlessH = CanvasLayout::kReferenceHeight;
     Ref<Button> hovered, pressing, held;
     std::map<std::string, void*> sprites;
@@ -63,6 +65,7 @@ struct CanvasRenderer::Impl {
     void drawText(ImDrawList& dl, const std::string& s, const ScreenRect& r, float size, Text::Align align,
                   const Color& color);
     void flush(ImDrawList& dl);
+    void drawItem(ImDrawList& dl, const CanvasDraw::Item& item);
 };
 
 CanvasRenderer::CanvasRenderer(void* sdlWindow, void* glContext, CanvasLayout::ScaleMode mode)
@@ -141,6 +144,7 @@ void CanvasRenderer::routePointer(const CanvasLayout& layout) {
 void CanvasRenderer::render() {
     if (impl_->window) {
         if (impl_->frameOpen) ImGui::EndFrame(); // present() was skipped last frame
+        impl_->split = false;
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
@@ -148,10 +152,15 @@ void CanvasRenderer::render() {
     }
     const CanvasLayout lay = layout();
     routePointer(lay);
-    if (!impl_->window) return;
     Runtime* rt = Runtime::current();
-    if (!rt) return;
+    if (rt)
+        if (auto* draw = rt->getSystem<CanvasDraw>()) draw->setLayout(lay);
+    if (!impl_->window || !rt) return;
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    // Channel 0 takes the immediate pictures under the canvas, 2 those over it (at present()).
+    dl.ChannelsSplit(3);
+    dl.ChannelsSetCurrent(1);
+    impl_->split = true;
     // Drawn after the press, so a button that opened a panel shows it this frame.
     for (const auto& e : lay.elements(rt->rootObjects())) impl_->drawElement(dl, e);
 }
@@ -161,7 +170,19 @@ void CanvasRenderer::present() {
         impl_->commands.clear();
         return;
     }
-    impl_->flush(*ImGui::GetBackgroundDrawList());
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    const CanvasDraw* draw = Runtime::current() ? Runtime::current()->getSystem<CanvasDraw>() : nullptr;
+    if (impl_->split) dl.ChannelsSetCurrent(0);
+    if (draw)
+        for (const CanvasDraw::Item& item : draw->items())
+            if (item.layer == CanvasDraw::Layer::UnderCanvas) impl_->drawItem(dl, item);
+    if (impl_->split) dl.ChannelsSetCurrent(2);
+    if (draw)
+        for (const CanvasDraw::Item& item : draw->items())
+            if (item.layer == CanvasDraw::Layer::OverCanvas) impl_->drawItem(dl, item);
+    impl_->flush(dl);
+    if (impl_->split) dl.ChannelsMerge();
+    impl_->split = false;
     ImGui::Render();
     impl_->frameOpen = false;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -203,6 +224,33 @@ void CanvasRenderer::Impl::flush(ImDrawList& dl) {
         }
     }
     commands.clear();
+}
+
+void CanvasRenderer::Impl::drawItem(ImDrawList& dl, const CanvasDraw::Item& item) {
+    const ImU32 col = toU32(item.color());
+    if (!item.picture.sprite.empty()) {
+        if (auto tex = sprites.find(item.picture.sprite); tex != sprites.end()) {
+            const auto p = CanvasLayout::rotatedCorners(item.rect, item.pivotX, item.pivotY, item.angle);
+            dl.AddImageQuad(static_cast<ImTextureID>(tex->second), ImVec2(p[0].x, p[0].y), ImVec2(p[1].x, p[1].y),
+                            ImVec2(p[2].x, p[2].y), ImVec2(p[3].x, p[3].y), ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
+                            ImVec2(0, 1), col);
+            return;
+        }
+    }
+    const int segments = std::clamp(static_cast<int>(item.rect.w * 0.5f), 12, 64);
+    const std::vector<Vector2> outline = CanvasDraw::outline(item, segments);
+    std::vector<ImVec2> points;
+    points.reserve(outline.size());
+    for (const Vector2& v : outline) points.emplace_back(v.x, v.y);
+    if (item.picture.shape == CanvasDraw::Shape::Ring) {
+        const float thick = std::max(1.0f, item.picture.thickness * item.rect.w);
+        dl.AddPolyline(points.data(), static_cast<int>(points.size()), col, ImDrawFlags_Closed, thick);
+    } else {
+        dl.AddConvexPolyFilled(points.data(), static_cast<int>(points.size()), col);
+        if (item.picture.edge.a > 0)
+            dl.AddPolyline(points.data(), static_cast<int>(points.size()), toU32(item.edgeColor()), ImDrawFlags_Closed,
+                           std::max(1.0f, item.picture.thickness * item.rect.w));
+    }
 }
 
 void CanvasRenderer::Impl::drawText(ImDrawList& dl, const std::string& s, const ScreenRect& r, float size,
