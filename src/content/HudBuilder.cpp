@@ -1,5 +1,6 @@
 #include "content/HudBuilder.h"
 #include "content/BannerBuilder.h"
+#include "content/FinalCutSceneBuilder.h"
 #include "content/WeaponPrefabs.h"
 
 #include "content/CanvasElements.h"
@@ -228,7 +229,7 @@ GameObject& HudBuilder::build() {
         nav.scopes.push_back(p);
 
     GameObject& finalScene = element("FinalCutScene", canvas, 0, 0, 1280, 720, false);
-    finalScene.addComponent<FinalScene>();
+    FinalCutSceneBuilder::build(finalScene, finalScene.addComponent<FinalScene>());
     hud.FinalCutSceneObject = &finalScene;
 
     return canvas;

@@ -6,8 +6,8 @@ using engine::Args;
 
 namespace {
 
-void spin(const engine::Ref<engine::Transform>& tyre, float degrees) {
-    if (engine::Transform* t = tyre.get()) t->rotate({degrees, 0, 0});
+void spin(const engine::Ref<engine::GameObject>& tyre, float degrees) {
+    if (engine::GameObject* t = tyre.get()) t->transform().rotate({degrees, 0, 0});
 }
 
 } // namespace

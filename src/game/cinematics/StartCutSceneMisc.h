@@ -14,7 +14,7 @@ public:
     static constexpr float kSkidDelay = 2.0f;
 
     std::shared_ptr<engine::AudioClip> CarStartSound, CarSkidSound;
-    engine::Ref<engine::Transform> TireFL, TireFR, TireRL, TireRR;
+    engine::Ref<engine::GameObject> TireFL, TireFR, TireRL, TireRR; // turned about their own x axis
     float RotationSpeed = 50; // degrees a second
     bool TireTriggerFront = false, TireTriggerRear = false;
     engine::Ref<engine::AudioSource> audioSource; // taken at start
