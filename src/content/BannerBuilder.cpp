@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/cinematics/StartTextAndVoice.h"
 
@@ -15,7 +16,7 @@ using namespace engine;
 
 namespace {
 
-// Each text lands large and settles, and the last one fades as the banner goes.
+// Each text lands large and settles.
 std::shared_ptr<AnimationClip> bannerClip() {
     using B = BannerBuilder;
     auto clip = std::make_shared<AnimationClip>("Banner", B::kEndAt + 0.1f, false);
@@ -24,11 +25,6 @@ std::shared_ptr<AnimationClip> bannerClip() {
         if (at > 0) scale.key(at - 0.001f, {1, 1, 1, 0}, KeyCurve::Step);
         scale.key(at, {1.6f, 1.6f, 1, 0}, KeyCurve::Ease).key(at + 0.25f, {1, 1, 1, 0});
     }
-    const Color ink(1.0f, 0.82f, 0.15f, 1);
-    clip->track("", AnimatedProperty::Color)
-        .key(0, {ink.r, ink.g, ink.b, ink.a})
-        .key(B::kEndAt - 0.3f, {ink.r, ink.g, ink.b, ink.a}, KeyCurve::Ease)
-        .key(B::kEndAt, {ink.r, ink.g, ink.b, 0});
     clip->event(B::kText1At, "PlaySound1");
     clip->event(B::kText2At, "PlaySound2");
     clip->event(B::kText3At, "PlaySound3");
@@ -39,9 +35,11 @@ std::shared_ptr<AnimationClip> bannerClip() {
 } // namespace
 
 GameObject& BannerBuilder::build(GameObject& canvas) {
-    Text& text = CanvasElements::text("StartText", canvas, 0, 0, StartTextAndVoice::kText1, 80, 1100, 140);
+    Text& text = CanvasElements::text("StartText", canvas, 0, 0, StartTextAndVoice::kText1, 80, 760, 130);
     text.color = Color(1.0f, 0.82f, 0.15f, 1);
     GameObject& banner = text.gameObject();
+    // A dark band behind the words, so they read over sky and sand alike.
+    banner.addComponent<Image>().color = Color(0, 0, 0, 0.5f);
     auto& voice = banner.addComponent<AudioSource>();
     voice.playOnAwake = false;
     auto& steps = banner.addComponent<StartTextAndVoice>();

@@ -52,7 +52,6 @@ GameObject& showcaseCar(GameObject& stage, const VehicleData& d) {
     const float w = d.bodySize.x, h = d.bodySize.y, l = d.bodySize.z, hb = h * 0.55f, r = d.wheelRadius;
     const float bodyY = r * 1.15f + hb * 0.5f;
     GameObject& car = child(stage, "ShowcaseCar");
-    car.transform().setLocalEulerAngles({0, 35, 0});
     auto paint = std::make_shared<Material>();
     paint->setMainTexture(SkinPaints::forVehicle(d).front());
     GameObject& chassis = child(car, "Chassis", {0, bodyY, 0});
