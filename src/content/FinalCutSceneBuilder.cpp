@@ -93,6 +93,9 @@ GameObject& camera(GameObject& stage, int i, const Vector3& at, const Vector3& l
 } // namespace
 
 void FinalCutSceneBuilder::build(GameObject& finalScene, FinalScene& scene) {
+    // Only Derby and Shooting wins end on the cut-scene; other matches carry no stage.
+    const int mode = Prefs::getInt(PrefStrings::ModeSelection, 0);
+    if (mode != 0 && mode != 1) return;
     const auto& garage = ContentLibrary::current().vehicles.garage;
     GameObject& stage = child(finalScene, "Stage", {0, 0, kStageZ});
     mesh(stage, "Floor", MeshPrimitives::box({60, 0.2f, 60}, {0, -0.1f, 0}), {}, {0.22f, 0.23f, 0.26f, 1});
