@@ -35,7 +35,7 @@ derby="$usr/bin/derby"
 
 if [ "$mode" = layout ]; then
   [ -x "$derby" ] || fail "bin/derby missing or not executable"
-  for f in share/derby/data/vehicles.json share/derby/data/settings.json share/derby/data/levels/derby.json \
+  for f in share/derby/data/vehicles.json share/derby/data/settings.json share/derby/data/levels/derby.json share/derby/data/voices/DeathMatch.wav \
            share/applications/derby.desktop share/icons/hicolor/256x256/apps/derby.png; do
     [ -s "$usr/$f" ] || fail "$f missing"
   done

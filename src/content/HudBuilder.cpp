@@ -1,4 +1,6 @@
 #include "content/HudBuilder.h"
+#include "content/BannerBuilder.h"
+#include "content/FinalCutSceneBuilder.h"
 #include "content/WeaponPrefabs.h"
 
 #include "content/CanvasElements.h"
@@ -123,9 +125,7 @@ GameObject& HudBuilder::build() {
     hud.ShieldEffect2D = &shieldOverlay;
     hud.GetHealthText = &text("LowHealthText", canvas, 0, 250, "Collect health!").gameObject();
     hud.GetHealthText->setActive(false);
-    hud.StartText = &text("StartText", canvas, 0, 100, "START!", 64).gameObject();
-    hud.StartText->addComponent<AutoHide>().seconds = 2.5f;
-    hud.StartText->setActive(false);
+    hud.StartText = &BannerBuilder::build(canvas);
     hud.AirStrikeText = &text("AirStrikeText", canvas, 0, 200, "AIR STRIKE!");
     hud.AirStrikeText->gameObject().setActive(false);
 
@@ -229,7 +229,7 @@ GameObject& HudBuilder::build() {
         nav.scopes.push_back(p);
 
     GameObject& finalScene = element("FinalCutScene", canvas, 0, 0, 1280, 720, false);
-    finalScene.addComponent<FinalScene>();
+    FinalCutSceneBuilder::build(finalScene, finalScene.addComponent<FinalScene>());
     hud.FinalCutSceneObject = &finalScene;
 
     return canvas;

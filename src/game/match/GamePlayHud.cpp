@@ -6,7 +6,6 @@
 #include "engine/platform/StorePages.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Color.h"
-#include "engine/weapons/WeaponLauncher.h"
 #include "game/ads/AdsBridge.h"
 #include "game/audio/SoundManager.h"
 #include "game/match/FlagModeScript.h"
@@ -137,7 +136,6 @@ void GamePlayHud::start() {
 
 void GamePlayHud::update() {
     if (!Player) Player = engine::findWithTag(Tags::Player);
-    armPlayerWeapons();
 
     if (state.tick(Time::deltaTime())) {
         if (engine::Text* t = TimeText.get()) t->text = timerText(state.localMatchTime);
@@ -288,18 +286,8 @@ void GamePlayHud::FlagTextUpdate(int flags) {
     if (engine::Text* t = FlagText.get()) t->text = std::to_string(flags);
 }
 
-void GamePlayHud::ShowStartText() {
-    show(StartText, true);
-    startTextShown_ = true;
-}
-
-void GamePlayHud::armPlayerWeapons() {
-    GameObject* player = Player.get();
-    if (!player || armedPlayer_.get() == player) return;
-    if (const GameObject* t = StartText.get(); t && startTextShown_ && t->activeSelf()) return;
-    armedPlayer_ = player;
-    for (engine::WeaponLauncher* l : player->getComponentsInChildren<engine::WeaponLauncher>(true)) l->InitFromGamePlay();
-}
+// The start text is the match banner: its end arms the player's kit launcher.
+void GamePlayHud::ShowStartText() { show(StartText, true); }
 
 void GamePlayHud::playerDestroyed() {
     const LevelBaseTask* task = engine::findObjectOfType<LevelBaseTask>();

@@ -136,10 +136,6 @@ public:
     static void sortFlagResults(std::vector<FlagResultStore>& results) { MatchState::sortFlagResults(results); }
 
 private:
-    // The player's kit launchers go live once the start text has gone (the match begins).
-    void armPlayerWeapons();
-    bool startTextShown_ = false;
-    ObjRef armedPlayer_;
     ShootController* playerGun();
     void showFailedPanel();
     void endSequence();
