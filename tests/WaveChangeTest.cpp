@@ -70,6 +70,7 @@ TEST_F(WaveChangeTest, SomeCameraDrawsEveryFrameAndTheSequenceShowsTheArena) {
                 continue;
             }
             if (c->gameObject().compareTag(Tags::MainCamera)) continue;
+            if (c->gameObject().name() == "SlowMoCamera") continue; // the last wreck's, before the sequence
             ++sequenceFrames;
             EXPECT_EQ(c->gameObject().name(), "GarageCamera");
             EXPECT_TRUE(sees(*c, {0, 0, 0})) << "the arena's centre";

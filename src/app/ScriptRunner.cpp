@@ -268,6 +268,16 @@ struct ScriptRunner::Impl {
             why = "Constant has no field '" + field + "'";
             return false;
         }
+        // The game clock: Time.timeScale, Time.time (game seconds).
+        if (owner == "Time") {
+            if (field == "timeScale") value = Value(Time::timeScale()).asString();
+            else if (field == "time") value = Value(Time::time()).asString();
+            else {
+                why = "Time has no field '" + field + "' (timeScale, time)";
+                return false;
+            }
+            return true;
+        }
         if (owner.ends_with(":Transform")) return readPose(owner.substr(0, owner.size() - 10), field, value, why);
         Component* c = findComponent(owner);
         if (!c) {
