@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
+#include "content/VehicleFactory.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "game/cinematics/SlowMoCameraEffect.h"
@@ -27,5 +28,8 @@ void SlowMotionBuilder::equip(GameObject& car, const VehicleData& data) {
     camera.fieldOfView = 50;
     camera.farClip = 600;
     cam.setActive(false);
-    car.addComponent<SlowMoCameraEffect>().SlowMoCamera = &cam;
+    auto& effect = car.addComponent<SlowMoCameraEffect>();
+    effect.SlowMoCamera = &cam;
+    effect.lookAtOffset = target;
+    effect.obstacleLayers = ~layerBit(VehicleFactory::kVehicleLayer);
 }

@@ -1,7 +1,10 @@
 #include "game/cinematics/SlowMoCameraEffect.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/core/Quaternion.h"
 #include "engine/core/TimeScaleOwner.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 #include "game/state/TimeRanks.h"
 
 SlowMoCameraEffect::SlowMoCameraEffect() {
@@ -11,6 +14,7 @@ SlowMoCameraEffect::SlowMoCameraEffect() {
 
 void SlowMoCameraEffect::SlowMoEffect() {
     if (routine_) stopRoutine(routine_);
+    placeCamera();
     showCamera(true);
     running_ = true;
     engine::TimeScaleOwner::request(TimeRanks::SlowMotion, kSlowTimeScale);
@@ -44,4 +48,25 @@ void SlowMoCameraEffect::onDestroy() { onDisable(); }
 
 void SlowMoCameraEffect::showCamera(bool on) {
     if (engine::GameObject* cam = SlowMoCamera.get()) cam->setActive(on);
+}
+
+void SlowMoCameraEffect::placeCamera() {
+    engine::GameObject* cam = SlowMoCamera.get();
+    if (!cam || !cam->transform().parent()) return;
+    engine::Transform& t = cam->transform();
+    if (!offsetKept_) {
+        offset_ = t.localPosition();
+        offsetKept_ = true;
+    }
+    // The holder keeps the world's orientation, so local offsets are world ones.
+    const engine::Vector3 centre = t.parent()->position();
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const engine::Vector3 o = engine::Quaternion::euler(0, 90.0f * quarter, 0) * offset_;
+        if (quarter < 3 && engine::Physics::linecast(centre + lookAtOffset, centre + o, obstacleLayers,
+                                                     engine::QueryTriggers::Ignore))
+            continue; // the last one is taken whatever stands in its way
+        t.setLocalPosition(o);
+        t.setLocalRotation(engine::Quaternion::lookRotation(lookAtOffset - o));
+        return;
+    }
 }
