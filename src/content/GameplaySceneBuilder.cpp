@@ -247,7 +247,10 @@ void GameplaySceneBuilder::build() {
     for (const auto* list : {&catalog.garage, &catalog.vs})
         for (const VehicleData& d : *list) {
             Prefab p = rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Player);
-            p.build = [inner = p.build, d](GameObject& root) { inner(root), SlowMotionBuilder::equip(root, d); };
+            p.build = [inner = p.build, d](GameObject& root) {
+                inner(root);
+                SlowMotionBuilder::equip(root, d);
+            };
             if (list == &catalog.vs) {
                 // Its paint is saved under its VS vehicle number.
                 const int number = static_cast<int>(catalog.garage.size()) + d.index;
