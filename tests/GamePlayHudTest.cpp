@@ -8,6 +8,7 @@
 
 #include "content/HudBuilder.h"
 #include "engine/core/Engine.h"
+#include "engine/core/TimeScaleOwner.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -16,6 +17,7 @@
 #include "game/match/GamePlayHud.h"
 #include "game/match/LevelLoader.h"
 #include "game/state/Constant.h"
+#include "game/state/TimeRanks.h"
 #include "support/GameSceneTest.h"
 #include "support/OperationRecorder.h"
 
@@ -164,6 +166,25 @@ TEST_F(GamePlayHudTest, PauseSlowsTimeAlmostToAStandstillAndResumeRestoresIt) {
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(shown("Canvas/PausePanel"));
     EXPECT_EQ(sounds->mSoundCurrentID, 0);
+}
+
+// The pause outranks slow motion and the tutorial's freeze: ending either under it leaves the
+// game paused, closing the objective dialog does not resume it, Resume ends only the pause.
+TEST_F(GamePlayHudTest, NothingButResumeEndsThePause) {
+    build(0);
+    TimeScaleOwner::request(TimeRanks::SlowMotion, 0.5f);
+    EXPECT_TRUE(press("Canvas/PauseButton"));
+    TimeScaleOwner::request(TimeRanks::TutorialFreeze, 0);
+    TimeScaleOwner::release(TimeRanks::TutorialFreeze); // a tutorial tap
+    TimeScaleOwner::release(TimeRanks::SlowMotion);     // slow motion's end
+    hud->callOperation("CloseObjectiveDialog");
+    EXPECT_FLOAT_EQ(Time::timeScale(), GamePlayHud::kPausedTimeScale);
+    EXPECT_TRUE(shown("Canvas/PausePanel"));
+    TimeScaleOwner::request(TimeRanks::SlowMotion, 0.5f); // a wreck slowing the game under the pause
+    EXPECT_TRUE(press("Canvas/PausePanel/ResumeButton"));
+    EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f) << "the resume gives the slow motion back";
+    TimeScaleOwner::release(TimeRanks::SlowMotion);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
 }
 
 TEST_F(GamePlayHudTest, RestartKeepsTheRocketAndShieldStock) {

@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/cinematics/SlowMoCameraEffect.h"
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
 #include "game/match/FlagModeScript.h"
@@ -42,13 +43,6 @@ public:
 };
 
 // Stand-ins for the components other subsystems own, found by their type names.
-
-class SlowMoCameraEffect : public Component {
-    DERBY_COMPONENT(SlowMoCameraEffect)
-public:
-    int calls = 0;
-    SlowMoCameraEffect() { expose("SlowMoEffect", [this](const Args&) { ++calls; }); }
-};
 
 struct Vehicle {
     GameObject* root = nullptr;
@@ -249,7 +243,7 @@ TEST_F(HealthScriptTest, OpponentDestructionStepsRunOnceEvenWhenHitAgain) {
         EXPECT_EQ(drops, c.flagDrops);
         EXPECT_EQ(hud.VSModeAICarCount, c.aiCount);
         EXPECT_EQ(hud.VSModeEnemyCarCount, c.enemyCount);
-        EXPECT_EQ(slowMo.calls, 1);
+        EXPECT_TRUE(slowMo.running());
         EXPECT_EQ(v.gun->getComponentByName("ShootController")->enabled(), c.gunRuns);
         EXPECT_TRUE(hud.healthShown.empty()) << "the HUD bar is the player's";
     }
@@ -326,13 +320,14 @@ TEST_F(HealthScriptTest, PlayerDestructionFailsTheMatchOnEveryFatalHit) {
     EXPECT_FALSE(launcherA.playerActive);
     EXPECT_FALSE(launcherB.playerActive);
     EXPECT_FALSE(v.gun->getComponentByName("ShootController")->enabled());
-    EXPECT_EQ(slowMo.calls, 1);
+    EXPECT_TRUE(slowMo.running());
     EXPECT_TRUE(v.health->enabled());
 
     v.health->Damage(5); // health was reset to 0: below zero again
     EXPECT_EQ(hud.failedDialogs, 2);
-    EXPECT_EQ(slowMo.calls, 2);
-    rt.advance(3.9);
+    EXPECT_TRUE(slowMo.running());
+    rt.advance(5.9); // slow motion stretches the first 2 of the 3.8 game seconds to 4
+    EXPECT_FALSE(slowMo.running());
     EXPECT_FALSE(v.root->activeSelf());
 }
 

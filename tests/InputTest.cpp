@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/TimeScaleOwner.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputBindings.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/match/GamePlayHud.h"
+#include "game/state/TimeRanks.h"
 #include "game/vehicles/PlayerDriver.h"
 #include "support/OperationRecorder.h"
 #include "support/TempDir.h"
@@ -42,8 +44,8 @@ public:
         : OperationRecorder({"OnPausePressed", "OnResumePressed", "gun_fire", "FireRocket", "ShieldActiveButton",
                              "RepawnPlayer"}) {
         onCall = [](const std::string& op, const Args&) {
-            if (op == "OnPausePressed") Time::setTimeScale(GamePlayHud::kPausedTimeScale);
-            if (op == "OnResumePressed") Time::setTimeScale(1);
+            if (op == "OnPausePressed") TimeScaleOwner::request(TimeRanks::Pause, GamePlayHud::kPausedTimeScale);
+            if (op == "OnResumePressed") TimeScaleOwner::release(TimeRanks::Pause);
         };
     }
 };

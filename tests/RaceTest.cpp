@@ -235,7 +235,7 @@ TEST_F(RaceLevelEndTest, AWreckNeverWins) {
     ASSERT_NE(line, nullptr);
     GameObject& wreck = *opponents().front();
     wreck.getComponent<HealthScript>()->Damage(1e6f);
-    runSeconds(0.5);
+    runSeconds(0.8); // at half speed: the retag comes 0.3 game seconds after the destruction
     ASSERT_TRUE(wreck.compareTag(Tags::Player)) << "the wreck carries the player's tag by now";
     cross(wreck);
     EXPECT_FALSE(hud->matchEnded);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/TimeScaleOwner.h"
+#include "engine/physics/PhysicsWorld.h"
 
 using namespace engine;
 
@@ -357,6 +359,24 @@ TEST_F(RuntimeTest, SceneLoadKeepsMarkedObjects) {
     rt.loadScene("Nowhere");
     rt.runFrames(1);
     EXPECT_EQ(rt.activeScene(), "B") << "an unknown scene is refused";
+}
+
+// A match left paused, slowed or with the wave change's low gravity must not pass any of it
+// to the next scene: a load drops every time-scale request and restores the default gravity.
+TEST_F(RuntimeTest, SceneLoadStartsAtNormalSpeedAndGravity) {
+    Runtime rt;
+    rt.registerScene("A", [] {});
+    rt.loadSceneNow("A");
+    TimeScaleOwner::request(100, 0.5f);
+    TimeScaleOwner::request(400, 0.0001f);
+    PhysicsWorld::get().setGravity({0, -2, 0});
+    rt.loadScene("A"); // a restart
+    rt.runFrames(1);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_EQ(TimeScaleOwner::top(), 0);
+    TimeScaleOwner::release(400);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "no slow motion left under the pause";
+    EXPECT_FLOAT_EQ(PhysicsWorld::get().gravity().y, -9.81f);
 }
 
 TEST_F(RuntimeTest, TransformsComposeWithParents) {

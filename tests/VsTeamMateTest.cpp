@@ -62,7 +62,7 @@ TEST_F(VsTeamMateTest, AMateWhoseTargetIsDestroyedTakesALiveOpponent) {
             target->getComponent<HealthScript>()->Damage(1e6f);
             rt->advance(0.5); // a wreck, still shown
             for (AICarController* m : mates) EXPECT_NE(m->CarDestination.get(), target) << "chases the wreck";
-            rt->advance(4.0); // the wreck is hidden
+            rt->advance(5.5); // the wreck is hidden (its slow motion made 2 game seconds 4 real ones)
             ASSERT_FALSE(target->activeInHierarchy());
             for (AICarController* m : mates) {
                 EXPECT_TRUE(m->enabled());

@@ -70,6 +70,7 @@ TEST_F(WaveChangeTest, SomeCameraDrawsEveryFrameAndTheSequenceShowsTheArena) {
                 continue;
             }
             if (c->gameObject().compareTag(Tags::MainCamera)) continue;
+            if (c->gameObject().name() == "SlowMoCamera") continue; // the last wreck's, before the sequence
             ++sequenceFrames;
             EXPECT_EQ(c->gameObject().name(), "GarageCamera");
             EXPECT_TRUE(sees(*c, {0, 0, 0})) << "the arena's centre";
@@ -86,6 +87,25 @@ TEST_F(WaveChangeTest, SomeCameraDrawsEveryFrameAndTheSequenceShowsTheArena) {
         EXPECT_TRUE(after->gameObject().compareTag(Tags::MainCamera));
         EXPECT_FALSE(task->waveText->gameObject().activeInHierarchy());
     }
+}
+
+// The wave change lowers the gravity for its sequence; a match left during it (Next, Restart,
+// Home all load a scene) starts the next with the default gravity.
+TEST_F(WaveChangeTest, TheWaveChangesGravityDoesNotLeakIntoTheNextMatch) {
+    play(0, 4);
+    for (GameObject* e : rt->findAllWithTag(Tags::Enemy))
+        if (auto* h = e->getComponent<HealthScript>()) h->Damage(1e9f);
+    rt->advance(10); // slow motion, then the sequence's first seconds
+    ASSERT_FLOAT_EQ(PhysicsWorld::get().gravity().y, LevelBaseTask::kWaveChangeGravity);
+    rt->loadScene(Constant::GameplayScreen);
+    rt->runFrames(2);
+    EXPECT_FLOAT_EQ(PhysicsWorld::get().gravity().y, LevelBaseTask::kNormalGravity);
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    GameObject* player = rt->findWithTag(Tags::Player);
+    ASSERT_NE(player, nullptr);
+    const float y = player->transform().position().y;
+    rt->advance(2);
+    EXPECT_NEAR(player->transform().position().y, y, 0.5f) << "the new match's cars rest on their wheels";
 }
 
 } // namespace

@@ -104,7 +104,8 @@ const char* ScriptRunner::helpText() {
            "  expect-link LINK             fail unless LINK was handed to the link opener (recorded or opened)\n"
            "  expect OWNER.FIELD VALUE     fail unless the field reads VALUE\n"
            "                               (Constant.NAME, a component TYPE.FIELD, one on an object\n"
-           "                               PATH:TYPE.FIELD, or PATH:Transform.x|y|z|heading|upright)\n"
+           "                               PATH:TYPE.FIELD, PATH:Transform.x|y|z|heading|upright,\n"
+           "                               or Time.timeScale|time)\n"
            "  expect-near OWNER.FIELD N T  fail unless the field reads a number within T of N\n"
            "  expect-active PATH BOOL      fail unless the object is (not) active\n"
            "  click OBJECT/PATH            press the button on that object\n"
@@ -265,6 +266,16 @@ struct ScriptRunner::Impl {
             if (Constant::readField(field, value)) return true;
             why = "Constant has no field '" + field + "'";
             return false;
+        }
+        // The game clock: Time.timeScale, Time.time (game seconds).
+        if (owner == "Time") {
+            if (field == "timeScale") value = Value(Time::timeScale()).asString();
+            else if (field == "time") value = Value(Time::time()).asString();
+            else {
+                why = "Time has no field '" + field + "' (timeScale, time)";
+                return false;
+            }
+            return true;
         }
         if (owner.ends_with(":Transform")) return readPose(owner.substr(0, owner.size() - 10), field, value, why);
         Component* c = findComponent(owner);

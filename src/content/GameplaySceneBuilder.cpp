@@ -22,6 +22,7 @@
 #include "content/TutorialBuilder.h"
 #include "content/LevelProps.h"
 #include "content/VehicleData.h"
+#include "content/SlowMotionBuilder.h"
 #include "content/VehicleFactory.h"
 #include "content/WaveChangeBuilder.h"
 #include "content/WeaponPrefabs.h"
@@ -120,6 +121,7 @@ GameObject& opponent(GameObject& level, const std::string& name, const LevelData
     GameObject& car = marker(level, name, c.x, VehicleFactory::rideHeight(d) + kDropClearance, c.z, c.heading);
     VehicleFactory::build(car, d, Driver::AI);
     car.setTag(Tags::Enemy);
+    SlowMotionBuilder::equip(car, d);
     if (auto* ai = car.getComponent<AICarController>()) ai->follow = static_cast<AICarController::FollowType>(c.follow);
     if (auto* h = car.getComponent<HealthScript>()) {
         h->isBoss = c.boss;
@@ -247,6 +249,10 @@ void GameplaySceneBuilder::build() {
     for (const auto* list : {&catalog.garage, &catalog.vs})
         for (const VehicleData& d : *list) {
             Prefab p = rolePrefab(d, Driver::AI, Tags::Enemy, AICarController::FollowType::Player);
+            p.build = [inner = p.build, d](GameObject& root) {
+                inner(root);
+                SlowMotionBuilder::equip(root, d);
+            };
             if (list == &catalog.vs) {
                 // Its paint is saved under its VS vehicle number.
                 const int number = static_cast<int>(catalog.garage.size()) + d.index;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/core/TimeScaleOwner.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ uint64_t routineFixedCount() { return Runtime::current() ? Runtime::current()->f
 
 Runtime::Runtime() {
     Time::reset();
+    TimeScaleOwner::clear();
     current_ = this;
 }
 
@@ -622,6 +624,8 @@ void Runtime::doSceneChange() {
     for (auto& [id, obj] : objects_)
         if (!obj->transform_.parent_ && !obj->keep_) markDestroy(*obj);
     processRemovals();
+    // A new scene starts at normal speed: no pause, freeze or slow motion carries over.
+    TimeScaleOwner::clear();
     activeScene_ = name;
     ++sceneLoads_;
     Log::info("Scene loaded: " + name);

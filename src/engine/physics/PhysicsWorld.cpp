@@ -227,6 +227,8 @@ PhysicsWorld& PhysicsWorld::get() {
 
 Vector3 PhysicsWorld::gravity() const { return s_->gravity; }
 
+void PhysicsWorld::sceneUnloading() { setGravity(defaultGravity()); }
+
 void PhysicsWorld::setGravity(const Vector3& g) {
     s_->gravity = g;
     s_->world->setGravity(toBt(g));

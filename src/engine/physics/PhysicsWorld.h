@@ -44,8 +44,11 @@ public:
     static PhysicsWorld& get();
 
     void fixedStep(float dt) override;
+    // A new scene starts with the default gravity, whatever the last one lowered it to.
+    void sceneUnloading() override;
 
     // Default (0, -9.81, 0). A change wakes every dynamic body.
+    static Vector3 defaultGravity() { return {0.0f, -9.81f, 0.0f}; }
     Vector3 gravity() const;
     void setGravity(const Vector3& g);
 

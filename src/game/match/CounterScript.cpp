@@ -1,10 +1,12 @@
 #include "game/match/CounterScript.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/TimeScaleOwner.h"
 #include "engine/store/Prefs.h"
 #include "game/match/GamePlayHud.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/SavedNumbers.h"
+#include "game/state/TimeRanks.h"
 
 CounterScript::CounterScript() {
     exposeField("coinCount", [this] { return engine::Value(coinCount); });
@@ -46,13 +48,13 @@ void CounterScript::step() {
             raise(1);
         } else {
             stop = true;
-            if (!hud->rewardAvail) engine::Time::setTimeScale(GamePlayHud::kFrozenTimeScale);
+            if (!hud->rewardAvail) engine::TimeScaleOwner::request(TimeRanks::LevelHold, GamePlayHud::kFrozenTimeScale);
         }
         break;
     case 2:
         if (coinCount >= hud->state.FlagModeScore) {
             stop = true;
-            engine::Time::setTimeScale(GamePlayHud::kFrozenTimeScale);
+            engine::TimeScaleOwner::request(TimeRanks::LevelHold, GamePlayHud::kFrozenTimeScale);
         } else {
             raise(1);
         }
@@ -60,7 +62,7 @@ void CounterScript::step() {
     case 3:
         if (coinCount >= hud->state.VSModeScore) {
             stop = true;
-            engine::Time::setTimeScale(GamePlayHud::kFrozenTimeScale);
+            engine::TimeScaleOwner::request(TimeRanks::LevelHold, GamePlayHud::kFrozenTimeScale);
         } else {
             raise(5);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/TimeScaleOwner.h"
 #include "engine/platform/StorePages.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Color.h"
@@ -19,6 +20,7 @@
 #include "game/state/SavedNumbers.h"
 #include "game/state/SceneFlow.h"
 #include "game/state/Tags.h"
+#include "game/state/TimeRanks.h"
 #include "game/utilities/ComponentCalls.h"
 #include "game/weapons/CarController.h"
 #include "game/weapons/ShootController.h"
@@ -104,7 +106,7 @@ LevelLoader* GamePlayHud::loader() {
 }
 
 void GamePlayHud::awake() {
-    Time::setTimeScale(1);
+    // The time scale is 1 here: a scene load drops every request (TimeScaleOwner).
     targetFrameRate = 600;
     const int m = modeSelection();
     // The level the loader builds; without a loader (a bare canvas) the saved one, if sane.
@@ -183,13 +185,13 @@ void GamePlayHud::OnPausePressed() {
     }
     AdsBridge::call(Op::Onpausepressed, {modeSelection(), SavedNumbers::add(state.SelectedLevel, 1)});
     show(PauseDialog, true);
-    Time::setTimeScale(kPausedTimeScale);
+    engine::TimeScaleOwner::request(TimeRanks::Pause, kPausedTimeScale);
 }
 
 void GamePlayHud::OnResumePressed() {
     AdsBridge::call(Op::HideBigBanner);
     playSound(0);
-    Time::setTimeScale(1);
+    engine::TimeScaleOwner::release(TimeRanks::Pause);
     show(PauseDialog, false);
 }
 
@@ -327,7 +329,7 @@ void GamePlayHud::saveStock() {
 void GamePlayHud::OnRestartPressed() {
     playSound(0);
     AdsBridge::call(Op::HideBigBanner);
-    Time::setTimeScale(1);
+    releaseMatchTime();
     saveStock();
     show(PauseDialog, false);
     SceneFlow::OnRestartPressed();
@@ -342,7 +344,7 @@ void GamePlayHud::OnHomePressed() {
     if (tutorial && Prefs::getInt(PrefStrings::LevelLockFormMode1) == 1)
         ComponentCalls::call(tutorial.get(), Op::Window, {kWindowNoScreen});
     playSound(0);
-    Time::setTimeScale(1);
+    releaseMatchTime();
     saveStock();
     show(PauseDialog, false);
     SceneFlow::OnHomePressed();
@@ -396,9 +398,16 @@ void GamePlayHud::RateUsLater() {
 }
 
 void GamePlayHud::CloseObjectiveDialog() {
-    Time::setTimeScale(1);
+    // Holds no time-scale request: setting 1 here would resume a pause or a tutorial freeze.
     playSound(0);
     show(Objectivedialog, false);
+}
+
+void GamePlayHud::releaseMatchTime() {
+    // Leaving the match: its pause and its level-complete hold end here (the scene load
+    // that follows drops everything else).
+    engine::TimeScaleOwner::release(TimeRanks::Pause);
+    engine::TimeScaleOwner::release(TimeRanks::LevelHold);
 }
 
 void GamePlayHud::playSound(int n) {

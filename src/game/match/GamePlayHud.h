@@ -143,6 +143,7 @@ private:
     void showReward(const MatchOutcome::Reward& r);
     void showStock();
     void playSound(int n);
+    void releaseMatchTime();
     void saveStock();
     void setOverlayAlpha(float a);
     CarController* powerUps() const;

@@ -98,7 +98,7 @@ int LevelLoader::levelFor(int modeNumber) const {
 }
 
 void LevelLoader::start() {
-    engine::Time::setTimeScale(1);
+    // The match starts at time scale 1: the scene load dropped every request (TimeScaleOwner).
     mode = Prefs::getInt(PrefStrings::ModeSelection, 0);
     switch (mode) {
     case 0: derby(); break;

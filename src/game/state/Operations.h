@@ -40,11 +40,9 @@ struct Operations {
     static inline const std::string Shooting_Button_Down = "Shooting_Button_Down";
     static inline const std::string Shooting_Button_Up = "Shooting_Button_Up";
 
-    // Tutorial, slow motion, skins
+    // Tutorial, skins
     static inline const std::string TutorialType = "Tutorial";
     static inline const std::string Window = "Window";
-    static inline const std::string SlowMoCameraEffectType = "SlowMoCameraEffect";
-    static inline const std::string SlowMoEffect = "SlowMoEffect";
     static inline const std::string CarSkinChangeType = "CarSkinChange";
     static inline const std::string CheckCarSkin = "CheckCarSkin";
     static inline const std::string skinEnemy = "enemy";   // CarSkinChange fields

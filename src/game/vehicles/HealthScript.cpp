@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/cinematics/SlowMoCameraEffect.h"
 #include "game/match/FlagModeScript.h"
 #include "game/match/MatchEvents.h"
 #include "game/state/Constant.h"
@@ -178,7 +179,7 @@ void HealthScript::stopGun() {
 
 engine::Routine HealthScript::HideCar() {
     GameObject& self = gameObject();
-    ComponentCalls::call(self.getComponentByName(Op::SlowMoCameraEffectType), Op::SlowMoEffect);
+    if (auto* slowMo = self.getComponent<SlowMoCameraEffect>()) slowMo->SlowMoEffect();
     if (auto* source = self.getComponent<engine::AudioSource>()) {
         source->clip = DestroySoundClip;
         source->play();

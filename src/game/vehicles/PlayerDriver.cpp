@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/TimeScaleOwner.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/FocusNavigator.h"
 #include "engine/vehicle/FollowCamera.h"
@@ -12,6 +13,7 @@
 #include "game/match/GamePlayHud.h"
 #include "game/state/Operations.h"
 #include "game/state/Tags.h"
+#include "game/state/TimeRanks.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ bool fireButtonHeld() {
 }
 
 bool pausedByHud() {
-    return std::fabs(engine::Time::timeScale() - GamePlayHud::kPausedTimeScale) < GamePlayHud::kPausedTimeScale * 0.01f;
+    return engine::TimeScaleOwner::holds(TimeRanks::Pause);
 }
 
 } // namespace
