@@ -95,7 +95,7 @@ GameObject& window(TutorialGamePlay& lesson, GameObject& root, const Lesson& l, 
     // are named for everyone else.
     const bool onTouch = touch && touch->wanted();
     const std::string keys = keyWords(l.action, l.negative);
-    const std::string how = onTouch ? std::string("Hold ") + l.pedalWords + " " + l.verb
+    const std::string how = onTouch ? std::string("Hold the ") + l.pedalWords + " button below"
                                     : (keys.empty() ? std::string("Use your controls ") + l.verb
                                                     : "Press " + keys + " " + l.verb);
     const std::string goOn = onTouch ? "Tap here to go on" : "Click here or press Enter to go on";
