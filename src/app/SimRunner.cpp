@@ -34,10 +34,10 @@ using namespace engine;
 
 namespace {
 
-// The sim's player has had the driving lesson: a lesson's hints would hold the match's
-// clock, and the sim's limit is in game time.
+// The sim's player has had the driving lesson: its hints would hold the match's clock (the
+// sim's limit is in game time), and the sim's result is the match's alone.
 void skipLesson(Runtime& rt) {
-    if (auto* lesson = rt.findObjectOfType<TutorialGamePlay>()) lesson->gameObject().setActive(false);
+    if (auto* lesson = rt.findObjectOfType<TutorialGamePlay>()) rt.destroy(lesson->gameObject());
 }
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {

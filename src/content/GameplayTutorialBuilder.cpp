@@ -155,7 +155,7 @@ TutorialGamePlay& GameplayTutorialBuilder::build() {
     for (int i = 0; i < 4; ++i)
         *fields[i] = &window(lesson, root, lessons[i], static_cast<W>(i), i + 1, touch);
 
-    engine::Text& done = CanvasElements::text("DoneText", root, 0, 170, "You're ready: wreck them all!", 40, 900, 56);
+    engine::Text& done = CanvasElements::text("DoneText", root, 0, 170, "You're ready. Good luck!", 40, 900, 56);
     done.color = kPaper;
     done.gameObject().addComponent<TextDisableHandler>();
     done.gameObject().setActive(false);
