@@ -4,8 +4,8 @@
 // left out. `frame_bench FRAMES QUALITY menu` measures the main menu scene (the intro and the
 // title) instead, and `showroom` the same scene with the garage open: its showroom
 // vehicles, its orbit camera and its canvas, as the menu draws them. `radar` runs the eight
-// vehicles with the canvas and the match's radar on the first one, switched on and off every
-// 60 frames, and reports the frames with and without it side by side.
+// vehicles with the canvas, the match's radar on the first one and the match banner, both
+// switched on and off every 60 frames, and reports the frames with and without them side by side.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "content/ArenaSandbox.h"
+#include "content/BannerBuilder.h"
 #include "content/RadarBuilder.h"
+#include "engine/ui/RectTransform.h"
 #include "content/SceneCatalog.h"
 #include "game/radar/RadarSystem.h"
 #include "engine/ui/CanvasRenderer.h"
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
         auto& render = rt.addSystem<RenderSystem>(window, quality);
         CanvasRenderer* canvasDraw = nullptr;
         RadarSystem* radar = nullptr;
+        GameObject* banner = nullptr;
         if (menu) {
             canvasDraw = &rt.addSystem<CanvasRenderer>(window.nativeWindow(), window.nativeContext());
             SceneCatalog::registerAll(rt);
@@ -70,7 +73,16 @@ int main(int argc, char** argv) {
             });
             if (radarRun) {
                 canvasDraw = &rt.addSystem<CanvasRenderer>(window.nativeWindow(), window.nativeContext());
-                rt.build([&] { RadarBuilder::build(*cars[0]); });
+                rt.build([&] {
+                    RadarBuilder::build(*cars[0]);
+                    // The match banner on a HUD canvas of its own, shown with the radar.
+                    GameObject& canvas = GameObject::create("Canvas");
+                    auto& full = canvas.addComponent<RectTransform>();
+                    full.anchorMin = {0, 0};
+                    full.anchorMax = {1, 1};
+                    full.sizeDelta = {0, 0};
+                    banner = &BannerBuilder::build(canvas);
+                });
                 radar = cars[0]->getComponent<RadarSystem>();
             }
         }
@@ -84,6 +96,8 @@ int main(int argc, char** argv) {
             window.pollEvents();
             const bool radarOn = (i / 60) % 2 == 0;
             if (radar) radar->setEnabled(radarOn);
+            // Shown again each second, the banner replays its first words: always on screen.
+            if (banner && banner->activeSelf() != radarOn) banner->setActive(radarOn);
             auto t0 = std::chrono::steady_clock::now();
             rt.frame(1.0f / 60);
             if (canvasDraw) canvasDraw->present();
@@ -103,18 +117,18 @@ int main(int argc, char** argv) {
             return v[static_cast<size_t>(p * (v.size() - 1))];
         };
         std::printf("frames %d, quality %d, %s, %d draw calls, %d meshes out of view\n", frames, quality,
-                    showroom ? "the garage showroom" : menu ? "main menu" : "8 vehicles", render.lastFrame().drawCalls,
+                    showroom ? "the garage showroom" : menu ? "main menu" : radarRun ? "8 vehicles, radar and banner on and off" : "8 vehicles", render.lastFrame().drawCalls,
                     render.lastFrame().culled);
         std::printf("%-22s %8s %8s\n", "CPU ms per frame", "median", "p99");
         std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "whole frame", pct(total, 0.5), pct(total, 0.99));
         if (radar && !withRadar.empty() && !withoutRadar.empty()) {
-            std::printf("%-22s %8.3f %8.3f   (%d blips)\n", "frame, radar on", pct(withRadar, 0.5), pct(withRadar, 0.99),
+            std::printf("%-22s %8.3f %8.3f   (%d blips)\n", "frame, radar+banner", pct(withRadar, 0.5), pct(withRadar, 0.99),
                         static_cast<int>(radar->blips().size()));
-            std::printf("%-22s %8.3f %8.3f\n", "frame, radar off", pct(withoutRadar, 0.5), pct(withoutRadar, 0.99));
-            std::printf("%-22s %8.3f %8.3f\n", "simulation, radar on", pct(simOn, 0.5), pct(simOn, 0.99));
-            std::printf("%-22s %8.3f %8.3f\n", "simulation, radar off", pct(simOff, 0.5), pct(simOff, 0.99));
+            std::printf("%-22s %8.3f %8.3f\n", "frame, neither", pct(withoutRadar, 0.5), pct(withoutRadar, 0.99));
+            std::printf("%-22s %8.3f %8.3f\n", "simulation, both on", pct(simOn, 0.5), pct(simOn, 0.99));
+            std::printf("%-22s %8.3f %8.3f\n", "simulation, neither", pct(simOff, 0.5), pct(simOff, 0.99));
         }
     }
     return 0;

@@ -36,6 +36,7 @@ protected:
         Prefs::resetForTests();
         Constant::reset();
         Prefs::setInt(PrefStrings::ModeSelection, 1);
+        Prefs::setInt("DoneTutorial", 1); // no driving lesson holding the match
         Log::setStderrEnabled(false);
     }
     void TearDown() override { Log::setStderrEnabled(true); }

@@ -46,6 +46,7 @@ class MainMenuScriptTest : public support::GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
+        Prefs::setInt("DoneTutorial", 0); // a new player: the menu's hints are on
         BackStack::Clear();
         QuitRequest::clear();
         LinkOpener::clearHistory();

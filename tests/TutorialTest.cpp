@@ -24,6 +24,10 @@ constexpr int kWindows = static_cast<int>(W::NoScreen);
 
 class TutorialTest : public support::GameSceneTest {
 protected:
+    void SetUp() override {
+        GameSceneTest::SetUp();
+        Prefs::setInt("DoneTutorial", 0); // a new player
+    }
     // A tutorial with all eleven windows under a root, or with no root.
     Tutorial& make(bool withRoot = true) {
         GameObject& holder = GameObject::create("Tutorial");

@@ -24,6 +24,7 @@
 #include "game/state/PrefStrings.h"
 #include "game/state/SceneFlow.h"
 #include "game/state/Tags.h"
+#include "game/tutorial/TutorialGamePlay.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/AIWaypointsContainer.h"
 #include "game/vehicles/HealthScript.h"
@@ -32,6 +33,12 @@
 using namespace engine;
 
 namespace {
+
+// The sim's player has had the driving lesson: its hints would hold the match's clock (the
+// sim's limit is in game time), and the sim's result is the match's alone.
+void skipLesson(Runtime& rt) {
+    if (auto* lesson = rt.findObjectOfType<TutorialGamePlay>()) rt.destroy(lesson->gameObject());
+}
 
 uint64_t fnv(uint64_t h, const void* data, size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
@@ -308,6 +315,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
     int flags = -1; // the player's, at the end of a Flag match
     while (Time::time() - startedAt < o.limitSeconds) {
         rt.runFrames(3);
+        skipLesson(rt);
         noteWriteFailure();
         gather();
         auto* hud = rt.findObjectOfType<GamePlayHud>();

@@ -15,6 +15,7 @@
 #include "content/AudienceBuilder.h"
 #include "content/ContentLibrary.h"
 #include "content/FlagBuilder.h"
+#include "content/GameplayTutorialBuilder.h"
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
 #include "content/RaceBuilder.h"
@@ -217,6 +218,7 @@ void GameplaySceneBuilder::build() {
     HudBuilder::build();
     // The menu tutorial's Home hint on the level-complete screen, drawn over the HUD.
     TutorialBuilder::buildMatch();
+    GameplayTutorialBuilder::build(); // the driving lesson, until the menu tutorial ends
 
     GameObject& root = GameObject::create("LevelLoader");
     auto& loader = root.addComponent<LevelLoader>();

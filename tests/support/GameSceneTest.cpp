@@ -8,6 +8,8 @@ namespace support {
 
 void GameSceneTest::SetUp() {
     engine::Prefs::resetForTests();
+    // A player past the tutorial: no driving lesson freezes a test's match unless it asks.
+    engine::Prefs::setInt("DoneTutorial", 1);
     Constant::reset();
     engine::Log::setStderrEnabled(false);
 }
