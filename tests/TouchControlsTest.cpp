@@ -15,6 +15,8 @@
 #include "engine/input/Input.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasLayout.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/vehicle/TouchDrivingControls.h"
@@ -252,6 +254,25 @@ TEST_F(TouchControlsTest, EveryButtonOfTheMatchSaysAWordNotAnObjectName) {
         GameObject* label = rt->find(std::string(w.path) + "/Label", true);
         ASSERT_NE(label, nullptr) << w.path;
         EXPECT_EQ(label->getComponent<Text>()->text, w.words) << w.path;
+    }
+}
+
+// On a 4:3 window the match's side controls come in with the window's edges instead of being
+// cut off (the canvas scales by height, so a narrower window shows less of the sides).
+TEST_F(TouchControlsTest, TheSideControlsStayInsideNarrowAndWideWindows) {
+    build(Show::Always);
+    for (auto [w, h] : {std::pair{800.0f, 600.0f}, std::pair{1280.0f, 720.0f}, std::pair{2560.0f, 1080.0f}}) {
+        CanvasLayout layout(w, h);
+        for (const char* path : {"Canvas/HealthBar", "Canvas/PauseButton", "Canvas/RespawnButton", "Canvas/FireButton",
+                                 "Canvas/SteerLeftButton", "Canvas/SteerRightButton", "Canvas/BrakePedalButton",
+                                 "Canvas/GasPedalButton", "Canvas/BoostButton", "Canvas/ShieldButton",
+                                 "Canvas/RocketButton", "Canvas/FlagObject"}) {
+            GameObject* o = rt->find(path, true);
+            ASSERT_NE(o, nullptr) << path;
+            const ScreenRect r = layout.rectOf(*o->getComponent<RectTransform>());
+            EXPECT_GE(r.x, 0) << path << " at " << w << "x" << h;
+            EXPECT_LE(r.x + r.w, w) << path << " at " << w << "x" << h;
+        }
     }
 }
 

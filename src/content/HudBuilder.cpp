@@ -110,13 +110,18 @@ LevelCompleteRefrences resultRow(int i, GameObject& parent) {
 GameObject& HudBuilder::build() {
     GameObject& canvas = GameObject::create("Canvas");
     canvas.setTag(Tags::Menu);
-    canvas.addComponent<engine::RectTransform>().sizeDelta = {1280, 720};
+    // The whole window, so the side controls can keep to its edges at any width.
+    auto& area = canvas.addComponent<engine::RectTransform>();
+    area.anchorMin = {0, 0};
+    area.anchorMax = {1, 1};
+    area.sizeDelta = {0, 0};
     canvas.addComponent<engine::AudioSource>();
     GamePlayHud& hud = canvas.addComponent<GamePlayHud>();
     hud.SheildActiveSound = WeaponPrefabs::shieldUpSound();
 
     // Always on screen
     engine::Image& health = image("HealthBar", canvas, -440, 320, 360, 24, engine::Color::green());
+    CanvasElements::pinToSide(health.gameObject());
     hud.HealthBar = &health.gameObject();
     engine::Image& overlay = image("DamageOverlay", canvas, 0, 0, 1280, 720, engine::Color(1, 1, 1, 0));
     hud.HelathEffect2D = &overlay;
@@ -132,27 +137,27 @@ GameObject& HudBuilder::build() {
     GameObject& timeObj = element("TimeObject", canvas, 0, 320, 200, 50, false);
     hud.TimeObject = &timeObj;
     hud.TimeText = &text("TimeText", timeObj, 0, 0, "00:00", 36);
-    GameObject& flagObj = element("FlagObject", canvas, 400, 320, 200, 50, false);
+    GameObject& flagObj = CanvasElements::pinToSide(element("FlagObject", canvas, 400, 320, 200, 50, false));
     hud.FlagObject = &flagObj;
     hud.FlagText = &text("FlagText", flagObj, 0, 0, "0", 36);
 
     // Driving and weapon controls (hidden when the match ends)
-    GameObject& rocket = button("RocketButton", canvas, 520, -120, hud, Operations::FireRocket, false);
+    GameObject& rocket = CanvasElements::pinToSide(button("RocketButton", canvas, 520, -120, hud, Operations::FireRocket, false));
     hud.RocketButton = &rocket;
     hud.rocketCountText = &text("RocketCountText", rocket, 0, -40, "0");
     label(rocket, "Rocket", 24);
-    GameObject& shield = button("ShieldButton", canvas, 520, 0, hud, Operations::ShieldActiveButton, false);
+    GameObject& shield = CanvasElements::pinToSide(button("ShieldButton", canvas, 520, 0, hud, Operations::ShieldActiveButton, false));
     hud.ShieldButton = &shield;
     hud.shieldCountText = &text("ShieldCountText", shield, 0, -40, "0");
     label(shield, "Shield", 24);
-    GameObject& fireButton = button("FireButton", "Fire", canvas, 520, -240, hud, Operations::gun_fire);
+    GameObject& fireButton = CanvasElements::pinToSide(button("FireButton", "Fire", canvas, 520, -240, hud, Operations::gun_fire));
     // On-screen driving controls for touch: they act while held, so no press operation.
     // The keyboard and the pad do all they do, so a desktop without touch never sees them
     // (unless the settings ask); the action buttons above stay for mouse players.
     auto& touch = canvas.addComponent<engine::TouchDrivingControls>();
     touch.show = Constant::touchControls;
     auto pedal = [&](const char* name, const char* words, float x, float y) {
-        GameObject& obj = element(name, canvas, x, y, 120, 90, touch.wanted());
+        GameObject& obj = CanvasElements::pinToSide(element(name, canvas, x, y, 120, 90, touch.wanted()));
         obj.addComponent<engine::Image>().color = engine::Color(1, 1, 1, 0.35f);
         label(obj, words);
         return engine::Ref<engine::Button>(obj.addComponent<engine::Button>());
@@ -163,8 +168,8 @@ GameObject& HudBuilder::build() {
     touch.gasButton = pedal("GasPedalButton", "Accelerate", 380, -280);
     touch.boostButton = pedal("BoostButton", "Boost", 380, -170);
     hud.drivingControls = &touch;
-    GameObject& pauseButton = button("PauseButton", "Pause", canvas, 520, 310, hud, Operations::OnPausePressed);
-    GameObject& respawn = button("RespawnButton", "Respawn", canvas, 520, 230, hud, Operations::RepawnPlayer);
+    GameObject& pauseButton = CanvasElements::pinToSide(button("PauseButton", "Pause", canvas, 520, 310, hud, Operations::OnPausePressed));
+    GameObject& respawn = CanvasElements::pinToSide(button("RespawnButton", "Respawn", canvas, 520, 230, hud, Operations::RepawnPlayer));
     hud.raceUiButtons = {&rocket, &shield, &fireButton, &pauseButton, &respawn};
     // The pedals go with the other driving controls when the match ends.
     for (const auto& b : {touch.leftButton, touch.rightButton, touch.brakeButton, touch.gasButton, touch.boostButton})
