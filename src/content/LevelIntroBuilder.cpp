@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/cinematics/mode2levels.h"
 #include "game/cinematics/waitforlanding.h"
@@ -94,37 +95,39 @@ Camera& camera(GameObject& parent, const std::string& name, const Vector3& at, c
     return cam;
 }
 
-// The opening sweep: round the south-west of the arena and up, ending on the sky the plane
-// will come from.
+// The opening sweep: over the south-west corner, round the west side and up, ending on the
+// sky the plane will come from.
 Clip sweepClip() {
     auto clip = std::make_shared<AnimationClip>("cam", 9.0f, false);
     struct Key {
         float t;
         Vector3 at, look;
     };
-    const Key keys[] = {{0, {-75, 10, -85}, {0, 2, 0}},
-                        {3, {-90, 18, -10}, {0, 2, -10}},
-                        {6, {-60, 26, 60}, {0, 4, -20}},
-                        {9, {-20, 30, 80}, {0, 35, -200}}};
+    const Key keys[] = {{0, {-55, 22, -38}, {0, 0, -10}},
+                        {3, {-62, 16, 10}, {0, 0, -10}},
+                        {6, {-35, 20, 38}, {0, 5, -20}},
+                        {9, {-5, 12, 40}, {0, 40, -250}}};
+    // One track at a time: adding a track may move the others.
     auto& pos = clip->track("", AnimatedProperty::Position);
+    for (const Key& k : keys) pos.key(k.t, {k.at.x, k.at.y, k.at.z, 0}, KeyCurve::Ease);
     auto& rot = clip->track("", AnimatedProperty::Rotation);
     for (const Key& k : keys) {
-        pos.key(k.t, {k.at.x, k.at.y, k.at.z, 0}, KeyCurve::Ease);
         const Quaternion q = Quaternion::lookRotation(k.look - k.at);
         rot.key(k.t, {q.x, q.y, q.z, q.w}, KeyCurve::Ease);
     }
     return clip;
 }
 
-// The plane's pass: in from the far south, over the spawn when the copy falls (10 s in),
-// and on out of the arena.
+// The plane's pass: in from the far south, over the spawn when the copy falls (10 s in), then
+// climbing away north until it is gone.
 Clip flightClip() {
-    auto clip = std::make_shared<AnimationClip>("Take 001", LevelIntroBuilder::kFlightSeconds, false);
-    const float speed = (LevelIntroBuilder::kSpawnZ - LevelIntroBuilder::kPlaneFromZ) / 10.0f;
-    const float endZ = LevelIntroBuilder::kPlaneFromZ + speed * LevelIntroBuilder::kFlightSeconds;
+    using B = LevelIntroBuilder;
+    auto clip = std::make_shared<AnimationClip>("Take 001", B::kFlightSeconds, false);
     clip->track("", AnimatedProperty::Position)
-        .key(0, {0, LevelIntroBuilder::kPlaneHeight, LevelIntroBuilder::kPlaneFromZ, 0})
-        .key(LevelIntroBuilder::kFlightSeconds, {0, LevelIntroBuilder::kPlaneHeight + 10, endZ, 0});
+        .key(0, {0, B::kPlaneHeight, B::kPlaneFromZ, 0})
+        .key(10, {0, B::kPlaneHeight, B::kSpawnZ, 0})
+        .key(B::kFlightSeconds, {0, B::kPlaneHeight + 100, 450, 0});
+    clip->track("", AnimatedProperty::Active).key(0, 1, KeyCurve::Step).key(B::kFlightSeconds, 0, KeyCurve::Step);
     return clip;
 }
 
@@ -175,16 +178,16 @@ void LevelIntroBuilder::build(GameObject& level, const VehicleData::Catalog& veh
     GameObject& intro = child(level, "LevelIntro");
     auto& m = intro.addComponent<mode2levels>();
 
-    Camera& sweep = camera(intro, "Cam1", {-75, 10, -85}, {0, 2, 0}, 3, false);
+    Camera& sweep = camera(intro, "Cam1", {-55, 22, -38}, {0, 0, -10}, 3, false);
     auto& sweepAnim = sweep.gameObject().addComponent<Animator>();
     sweepAnim.addState("cam", sweepClip());
     m.cam1 = &sweep.gameObject();
     m.camera = &sweepAnim;
 
-    // The watch on the plane: from the arena's north side, up at the drop.
+    // The watch on the plane: from the arena's west side, up at the drop.
     GameObject& temp = child(intro, "TempPlan");
     m.tempplan = &temp;
-    m.cam2 = &camera(temp, "Cam2", {28, 4, 25}, {0, 38, -60}, 2, true).gameObject();
+    m.cam2 = &camera(temp, "Cam2", {-30, 2, 10}, {0, 35, -40}, 2, true).gameObject();
 
     Camera& descent = camera(intro, "Cam3", {14, 3, -8}, {kSpawnX, 14, kSpawnZ}, 4, true);
     descent.gameObject().setActive(false);
@@ -230,7 +233,10 @@ void LevelIntroBuilder::build(GameObject& level, const VehicleData::Catalog& veh
     shape(mark, "Cross", {1, 0.06f, 6}, {}, {0.2f, 0.2f, 0.2f, 1});
     m.startObject = &mark;
 
-    GameObject& skip = CanvasElements::rect("SkipButton", intro, 520, -300, 180, 64, false);
+    // Pinned to the bottom-right corner, so a 4:3 window shows it whole.
+    GameObject& skip = CanvasElements::rect("SkipButton", intro, -110, 52, 180, 64, false);
+    auto* rect = skip.getComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = {1, 0};
     skip.addComponent<Image>().color = {0.95f, 0.95f, 0.95f, 0.85f};
     Ref<mode2levels> target(m);
     skip.addComponent<Button>().addListener([target] {
