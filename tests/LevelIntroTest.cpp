@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "content/GameplaySceneBuilder.h"
@@ -23,7 +24,9 @@
 #include "game/match/GamePlayHud.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/Tags.h"
+#include "support/CommandRun.h"
 #include "support/GameSceneTest.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -164,6 +167,16 @@ TEST_F(LevelIntroTest, EachCarLandsWithItsOwnMassAndNormalGravityAtTheStartText)
     }
 }
 
+TEST_F(LevelIntroTest, LeavingDuringTheDescentGivesTheNextSceneNormalGravity) {
+    play(kIntroLevel);
+    runTo(24);
+    ASSERT_FLOAT_EQ(gravityY(), mode2levels::kDescentGravity);
+    PhysicsWorld& world = PhysicsWorld::get();
+    rt->destroy(intro->gameObject());
+    rt->runFrames(1);
+    EXPECT_FLOAT_EQ(world.gravity().y, mode2levels::kNormalGravity);
+}
+
 TEST_F(LevelIntroTest, LevelWithoutAnIntroIsLeftAlone) {
     play(kPlainLevel);
     EXPECT_EQ(intro, nullptr);
@@ -188,7 +201,47 @@ TEST(LevelIntroDataTest, TheIntroFieldIsOptionalAndMustBeTrueOrFalse) {
     std::FILE* f = std::fopen(file.c_str(), "w");
     std::fputs(R"({"levels": [{"index": 0, "intro": 1, "WaveTask": [1], "opponents": [{"vehicle": 0, "position": [0, 10]}]}]})", f);
     std::fclose(f);
-    EXPECT_THROW(LevelData::loadKill(file, 15, {}), std::exception);
+    try {
+        LevelData::loadKill(file, 15, {});
+        FAIL() << "an intro field that is not true or false was accepted";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("levels[0].intro"), std::string::npos) << e.what();
+    }
+}
+
+// `derby sim` skips the intro as a returning player does, at its first offer, or watches it to
+// its end; either way the autopilot's car comes down, the opponents appear and the match plays.
+TEST(LevelIntroSimTest, TheAutopilotLandsAndTheMatchStartsSkippedOrWatched) {
+    struct Case {
+        const char* flags;
+        double revealFrom, revealTo;
+    } cases[] = {{"", 5.0, 5.2}, {" --watch-intro", 35.9, 36.1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        support::TempDir data;
+        const std::string cmd = std::string(DERBY_BINARY) + " sim --quiet --data-dir " + data.dir() +
+                                " --mode 1 --level " + std::to_string(kIntroLevel) + " --seed 1 --autopilot --limit 48" +
+                                c.flags;
+        const support::CommandRun run = support::runCommand(cmd);
+        ASSERT_TRUE(run.ok()) << cmd << "\n" << run.out;
+        const nlohmann::json r = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_TRUE(r.is_object() && r.contains("vehicles")) << run.out;
+        EXPECT_TRUE(r["nan"].is_null());
+        int opponents = 0;
+        for (const auto& v : r["vehicles"]) {
+            if (v["side"] == "player") {
+                EXPECT_FALSE(v["destroyed"].get<bool>()) << "the landing wrecked the player";
+                EXPECT_NEAR(v["at"][1].get<double>(), 1.0, 0.5) << "on the floor";
+                continue;
+            }
+            ++opponents;
+            const double from = v["from"];
+            EXPECT_GE(from, c.revealFrom) << v["name"];
+            EXPECT_LE(from, c.revealTo) << v["name"];
+            EXPECT_GT(v["moved"].get<double>(), 3.0) << v["name"] << " drives once shown";
+        }
+        EXPECT_EQ(opponents, static_cast<int>(LevelData::shooting()[kIntroLevel].opponents.size()));
+    }
 }
 
 } // namespace

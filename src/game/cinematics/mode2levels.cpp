@@ -76,6 +76,11 @@ void mode2levels::start() {
     if (Prefs::getInt(kSkipButtonKey, 0) == 1) invoke("enableSkipButton", kSkipFrom, [this] { enableSkipButton(); });
 }
 
+void mode2levels::onDestroy() {
+    // Left mid-descent (a scene change): the next scene must not start under low gravity.
+    if (descentStarted_ && !landed_) setGravityY(kNormalGravity);
+}
+
 engine::Routine mode2levels::intro() {
     co_await engine::waitSeconds(0.1f);
     show(canvas, false);

@@ -61,6 +61,7 @@ public:
 
     mode2levels();
     void start() override;
+    void onDestroy() override;
 
     void SkipCutScene();
     void enableSkipButton();
