@@ -23,6 +23,8 @@
 #include "game/state/Constant.h"
 #include "game/state/PrefStrings.h"
 #include "game/state/SceneFlow.h"
+#include "engine/ui/Button.h"
+#include "game/cinematics/mode2levels.h"
 #include "game/state/Tags.h"
 #include "game/tutorial/TutorialGamePlay.h"
 #include "game/vehicles/AICarController.h"
@@ -222,6 +224,14 @@ void handsOff(GameObject& car, bool off) {
     }
 }
 
+// A returning player skips a level's intro as soon as it is offered: the skip button.
+void skipIntro(Runtime& rt) {
+    const auto* intro = rt.findObjectOfType<mode2levels>();
+    GameObject* skip = intro ? intro->skipbutton.get() : nullptr;
+    if (!skip || !skip->activeInHierarchy()) return;
+    if (auto* b = skip->getComponent<Button>()) b->press();
+}
+
 // Health components of the opponents at the start; destroyed ones are counted at the end.
 int destroyedOpponents(const std::vector<Ref<HealthScript>>& opponents) {
     int n = 0;
@@ -317,6 +327,7 @@ SimRunner::Result SimRunner::run(Application& app, const Options& o) {
         rt.runFrames(3);
         skipLesson(rt);
         noteWriteFailure();
+        if (!o.watchIntro) skipIntro(rt);
         gather();
         auto* hud = rt.findObjectOfType<GamePlayHud>();
         // The level the match was built from, which the HUD holds after any fallback.

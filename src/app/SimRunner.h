@@ -13,6 +13,7 @@ public:
         std::optional<int> mode, level, vehicle, arena;
         std::optional<int> players; // Flag: the player and up to five opponents
         bool autopilot = false;
+        bool watchIntro = false; // a level's intro plays to its end instead of being skipped
         double limitSeconds = 900; // game seconds; a match never runs past it
     };
     struct Result {

@@ -48,6 +48,7 @@ const char* kUsage =
     "  --players N      Flag: the player and up to five opponents (\"PlayerCount\")\n"
     "  --autopilot      the player's vehicle is driven by the AI\n"
     "  --limit SECONDS  game-time limit of the match (default 900)\n"
+    "  --watch-intro    a level's intro plays to its end (else skipped as soon as offered)\n"
     "\n"
     "Exit codes: 0 done; 1 (script) an expectation failed; 2 bad command line or script;\n"
     "  3 the game could not start (data folder, saved keys, content);\n"
@@ -133,6 +134,8 @@ bool parseCli(int argc, char** argv, Cli& cli, std::string& error) {
             cli.headless = true;
         } else if (a == "--autopilot") {
             cli.sim.autopilot = true;
+        } else if (a == "--watch-intro") {
+            cli.sim.watchIntro = true;
         } else if (a == "--mode" || a == "--level" || a == "--vehicle" || a == "--arena" || a == "--players" ||
                    a == "--limit") {
             const char* v = value(a.c_str());

@@ -18,6 +18,7 @@
 #include "content/GameplayTutorialBuilder.h"
 #include "content/HudBuilder.h"
 #include "content/LevelData.h"
+#include "content/LevelIntroBuilder.h"
 #include "content/RaceBuilder.h"
 #include "content/RadarBuilder.h"
 #include "content/TutorialBuilder.h"
@@ -149,6 +150,7 @@ Prefab killLevelPrefab(const LevelData::Level& data, const std::string& name, in
         WaveChangeBuilder::build(root, task, static_cast<int>(data.wave2.size()), data.hasBoss());
         if (data.hasDrumBarrel) task.drumBarrel = &LevelProps::drum(root, "DrumBarrel", data.drumBarrel);
         if (data.hasWoodBarrel) task.woodBarrel = &LevelProps::woodBarrel(root, "WoodBarrel", data.woodBarrel);
+        if (data.intro) LevelIntroBuilder::build(root, content->vehicles);
         auto& rewards = root.addComponent<LevelRewards>();
         for (const auto& r : data.rewardAssignments)
             rewards.rewardAssignments.push_back(RewardAssignment{data.index, static_cast<ModeType>(mode),

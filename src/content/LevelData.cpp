@@ -119,6 +119,7 @@ std::vector<LevelData::Level> LevelData::loadKill(const std::string& file, int g
                 for (const Car& c : *list) starts.push_back({c.x, c.z});
             lv.finishLine = FinishLineData::read(l.at("finishLine"), arenas, starts);
         }
+        lv.intro = l.boolean("intro", false);
         JsonReader rows = l.optionalList("rewardAssignments", kMaxRewards);
         for (size_t k = 0; k < rows.size(); ++k) {
             JsonReader row = rows.at(k);

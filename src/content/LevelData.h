@@ -37,6 +37,7 @@ struct LevelData {
         std::array<float, 2> drumBarrel{}, woodBarrel{};
         std::vector<Reward> rewardAssignments;
         std::optional<FinishLineData> finishLine; // a race level's
+        bool intro = false;                       // opens with the air-drop intro
         bool hasBoss() const;
     };
     struct Spawn {
