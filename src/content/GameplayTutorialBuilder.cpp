@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "content/CanvasElements.h"
+#include "content/TutorialBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputBindings.h"
 #include "engine/input/KeyNames.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/Text.h"
 #include "engine/vehicle/TouchDrivingControls.h"
 #include "game/match/GamePlayHud.h"
-#include "game/menu/ChangeSprite.h"
 #include "game/state/Tags.h"
 #include "game/tutorial/ClickPointerGamePlay.h"
 #include "game/tutorial/TextDisableHandler.h"
@@ -29,12 +29,10 @@ namespace {
 // Windows sit in a row just above the pedals, inside the part of the canvas that an
 // 800 x 600 window still shows (x within +-480), clear of the pause panel's buttons.
 constexpr float kWidth = 400, kHeight = 118, kRowY = -100, kSideX = 250;
-constexpr float kPointer = 44;
+constexpr float kPointer = TutorialBuilder::kPointerSize;
 const Color kPaper(0.99f, 0.86f, 0.27f, 0.97f);
 const Color kInk(0.12f, 0.1f, 0.05f, 1);
 const Color kSoftInk(0.3f, 0.25f, 0.12f, 1);
-const Color kPointerOn(1, 0.55f, 0.1f, 1);
-const Color kPointerOff(1, 0.92f, 0.6f, 1);
 
 struct Lesson {
     const char* name;
@@ -112,17 +110,7 @@ GameObject& window(TutorialGamePlay& lesson, GameObject& root, const Lesson& l, 
     if (onTouch && tap.pedal) {
         // Below the window, over toward the pedal it means.
         const float dx = std::clamp(pedalX(tap.pedal) - l.x, -(kWidth / 2 - kPointer), kWidth / 2 - kPointer);
-        GameObject& pointer =
-            CanvasElements::rect("Pointer", w, dx, -(kHeight / 2 + kPointer / 2 + 2), kPointer, kPointer);
-        auto& picture = pointer.addComponent<engine::Image>();
-        picture.color = kPointerOn;
-        auto& blink = pointer.addComponent<ChangeSprite>();
-        blink.Pic1 = {"hand", kPointerOn};
-        blink.Pic2 = {"hand-pressed", kPointerOff};
-        blink.Pic1WaitTime = 0.5f;
-        blink.Pic2WaitTime = 0.5f;
-        blink.thisImage = &picture;
-        CanvasElements::text("Arrow", pointer, 0, 0, "v", 30, kPointer, kPointer).color = kInk;
+        TutorialBuilder::pointer(w, dx, -(kHeight / 2 + kPointer / 2 + 2), "v");
     }
     return w;
 }

@@ -15,7 +15,7 @@ using engine::GameObject;
 namespace {
 
 constexpr float kHeight = 76;
-constexpr float kPointer = 44;
+constexpr float kPointer = TutorialBuilder::kPointerSize;
 const Color kPaper(0.99f, 0.86f, 0.27f, 0.96f);
 const Color kInk(0.12f, 0.1f, 0.05f, 1);
 const Color kPointerOn(1, 0.55f, 0.1f, 1);
@@ -61,18 +61,22 @@ GameObject& TutorialBuilder::window(Tutorial& tutorial, const std::string& name,
     case Side::Up: py = gapY; arrow = "^"; break;
     case Side::Down: py = -gapY; arrow = "v"; break;
     }
-    GameObject& pointer = CanvasElements::rect("Pointer", w, px, py, kPointer, kPointer);
-    auto& picture = pointer.addComponent<engine::Image>();
+    pointer(w, px, py, arrow);
+    return w;
+}
+
+GameObject& TutorialBuilder::pointer(GameObject& window, float x, float y, const std::string& arrow) {
+    GameObject& p = CanvasElements::rect("Pointer", window, x, y, kPointer, kPointer);
+    auto& picture = p.addComponent<engine::Image>();
     picture.color = kPointerOn;
-    auto& blink = pointer.addComponent<ChangeSprite>();
+    auto& blink = p.addComponent<ChangeSprite>();
     blink.Pic1 = {"hand", kPointerOn};
     blink.Pic2 = {"hand-pressed", kPointerOff};
     blink.Pic1WaitTime = 0.5f;
     blink.Pic2WaitTime = 0.5f;
     blink.thisImage = &picture;
-    engine::Text& mark = CanvasElements::text("Arrow", pointer, 0, 0, arrow, 30, kPointer, kPointer);
-    mark.color = kInk;
-    return w;
+    CanvasElements::text("Arrow", p, 0, 0, arrow, 30, kPointer, kPointer).color = kInk;
+    return p;
 }
 
 void TutorialBuilder::buildMenuWindows(Tutorial& t) {

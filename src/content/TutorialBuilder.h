@@ -24,6 +24,9 @@ struct TutorialBuilder {
     // One inactive window under the root.
     static engine::GameObject& window(Tutorial& tutorial, const std::string& name, const std::string& hint,
                                       Placement at);
+    // The blinking pointer of a hint window, at (x, y) from the window's middle, with its arrow.
+    static engine::GameObject& pointer(engine::GameObject& window, float x, float y, const std::string& arrow);
+    static constexpr float kPointerSize = 44;
     // The menu's windows, every type but the match's Home hint.
     static void buildMenuWindows(Tutorial& tutorial);
     // The match's tutorial: only the Home hint of the level-complete screen.
