@@ -32,7 +32,7 @@ const std::string& AdLog::path() { return g_path; }
 void AdLog::write(const std::string& moment, const std::string& source, const std::string& kind,
                   const std::string& result) {
     if (g_path.empty()) return;
-    const nlohmann::json line = {{"time", nowUtc()}, {"moment", moment}, {"source", source}, {"kind", kind}, {"result", result}};
+    const nlohmann::ordered_json line = {{"time", nowUtc()}, {"moment", moment}, {"source", source}, {"kind", kind}, {"result", result}};
     std::ofstream out(g_path, std::ios::app);
     out << line.dump() << '\n';
 }
