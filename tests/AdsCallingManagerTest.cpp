@@ -14,6 +14,10 @@
 #include "game/ads/AdsCallingManager.h"
 #include "support/GameSceneTest.h"
 #include "support/TempDir.h"
+#include "support/TestHttpServer.h"
+
+#include <chrono>
+#include <thread>
 
 using namespace engine;
 
@@ -279,6 +283,50 @@ TEST(HouseAdSourceResolve, PicturesSitNextToTheManifest) {
     EXPECT_EQ(HouseAdSource::resolve("http://h:1/a/m.json", "p.png"), "http://h:1/a/p.png");
     EXPECT_EQ(HouseAdSource::resolve("http://h:1/a/m.json", "https://x/p.png"), "https://x/p.png");
     EXPECT_EQ(HouseAdSource::resolve("http://h:1", "p.png"), "http://h:1/p.png");
+}
+
+// The app's configuration against real servers: two addresses, the interstitials
+// alternate between them, and a broken picture or a dead second server only costs its ad.
+TEST_F(AdsCallingManagerTest, HouseAdsFromTwoRealServersAlternate) {
+    support::TestHttpServer one, two;
+    ASSERT_TRUE(one.start());
+    ASSERT_TRUE(two.start());
+    one.route("/ads/manifest.json", 200, R"({"creatives":[{"title":"One","image":"p.png"}]})", "application/json");
+    one.route("/ads/p.png", 200, "\x89PNG broken", "image/png");
+    two.route("/m.json", 200, R"({"creatives":[{"title":"Two"}]})", "application/json");
+    AdsCallingManager::configure(one.url("/ads/manifest.json"), two.url("/m.json"));
+    rt.build([&] { ads = &GameObject::create("AdsCallingManager").addComponent<AdsCallingManager>(); });
+    auto deliverUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            HttpClient::deliver();
+            rt.runFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    ASSERT_TRUE(deliverUntil([&] {
+        return ads->primary()->ready(AdKind::Interstitial) && ads->secondary()->ready(AdKind::Interstitial) &&
+               ads->primary()->ready(AdKind::Banner);
+    }));
+    EXPECT_EQ(one.hits("/ads/p.png"), 2) << "the interstitial's and the banner's picture";
+    at("pause", {"showAdds"});
+    GameObject* first = rt.find("AdsCanvas/house/interstitial");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(rt.find("AdsCanvas/house/interstitial/Title")->getComponent<Text>()->text, "One");
+    rt.find("AdsCanvas/house/interstitial/Close")->getComponent<Button>()->press();
+    at("level failed", {"showAdds"});
+    ASSERT_NE(rt.find("AdsCanvas/house2/interstitial"), nullptr);
+    EXPECT_EQ(rt.find("AdsCanvas/house2/interstitial/Title")->getComponent<Text>()->text, "Two");
+    two.stop();
+    rt.find("AdsCanvas/house2/interstitial/Close")->getComponent<Button>()->press();
+    ASSERT_TRUE(deliverUntil([&] { return HttpClient::pending() == 0; }));
+    EXPECT_FALSE(ads->secondary()->ready(AdKind::Interstitial)) << "its server is gone";
+    const auto lines = journal();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const Line& l) { return l.source == "house2" && l.result.rfind("failed", 0) == 0; }),
+              lines.end());
+    HttpClient::shutdown();
 }
 
 } // namespace
