@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "content/GameSettings.h"
 #include "engine/ads/AdLog.h"
 #include "engine/ads/HouseAdSource.h"
 #include "engine/ads/RecordingAdSource.h"
@@ -276,6 +277,34 @@ TEST_F(HouseAdSourceTest, BadManifestsFailCleanly) {
         EXPECT_TRUE(called) << c.name;
         EXPECT_FALSE(loaded) << c.name;
         EXPECT_FALSE(src.show(AdKind::Interstitial, {})) << c.name;
+    }
+}
+
+TEST(AdsSettings, AddressesAreEmptyByDefaultAndTheUserMayPointThemAtAServer) {
+    GameSettings shipped;
+    std::string error;
+    ASSERT_TRUE(GameSettings::load(GameSettings::baseFileIn(DERBY_DATA_DIR), "", shipped, &error)) << error;
+    EXPECT_EQ(shipped.adsUrl, "");
+    EXPECT_EQ(shipped.adsUrl2, "");
+    struct Case {
+        const char* user;
+        bool loads;
+        const char* adsUrl;
+    };
+    const Case cases[] = {{R"({"adsUrl": "http://127.0.0.1:8080/ads.json"})", true, "http://127.0.0.1:8080/ads.json"},
+                          {R"({"adsUrl": ""})", true, ""},
+                          {R"({"adsUrl": "javascript:void"})", false, ""},
+                          {R"({"adsUrl2": "file:///etc/passwd"})", false, ""},
+                          {R"({"adsUrl": 7})", false, ""}};
+    support::TempDir dir;
+    for (const Case& c : cases) {
+        dir.write("user.json", c.user);
+        GameSettings s;
+        error.clear();
+        EXPECT_EQ(GameSettings::load(GameSettings::baseFileIn(DERBY_DATA_DIR), dir.file("user.json"), s, &error), c.loads)
+            << c.user << " " << error;
+        if (c.loads) EXPECT_EQ(s.adsUrl, c.adsUrl);
+        else EXPECT_NE(error.find("not a usable address"), std::string::npos) << error;
     }
 }
 
