@@ -3,6 +3,7 @@
 #include "content/ContentDir.h"
 #include "content/ContentLibrary.h"
 #include "content/GameSettings.h"
+#include "engine/ads/AdLog.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/platform/RecordingLinkBackend.h"
 #include "engine/platform/StorePages.h"
@@ -13,10 +14,13 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Random.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
+#include "game/ads/AdsCallingManager.h"
 #include "game/state/BackStack.h"
 #include "game/state/Constant.h"
 
@@ -26,6 +30,7 @@ Application::Application() = default;
 
 Application::~Application() {
     runtime_.reset(); // components may still write keys while they go
+    HttpClient::shutdown(); // no callback may run into a gone scene
     if (store_) {
         store_->flush();
         Prefs::use(nullptr);
@@ -73,6 +78,8 @@ bool Application::init(const AppOptions& options, std::string* error) {
     if (options.openLinks) LinkOpener::use(std::make_unique<SystemLinkBackend>());
     else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
     Constant::touchControls = settings.touchControls;
+    AdLog::openFile(dataDir_ + "/ads.jsonl");
+    AdsCallingManager::configure(settings.adsUrl, settings.adsUrl2);
 
     // The player's machine settings, for the game's settings screen through UserSettings.
     std::string userError;
@@ -106,6 +113,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
     // Order matters: the crowd steps after physics so agents read this step's poses.
     runtime_->addSystem<PhysicsWorld>();
     runtime_->addSystem<NavSystem>();
+    runtime_->addSystem<HttpSystem>();
     if (options.deviceAudio) {
         std::string audioError;
         if (auto device = SdlAudioBackend::open(&audioError)) runtime_->addSystem<AudioSystem>(std::move(device));

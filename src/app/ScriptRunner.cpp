@@ -46,6 +46,7 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"expect-log", {1, 1, "expect-log \"TEXT\""}},
         {"expect-link", {1, 1, "expect-link LINK"}},
         {"expect-no-log", {1, 1, "expect-no-log \"TEXT\""}},
+        {"expect-file-line", {2, 2, "expect-file-line FILE \"TEXT\""}},
         {"expect", {2, 2, "expect OWNER.FIELD VALUE"}},
         {"expect-near", {3, 3, "expect-near OWNER.FIELD NUMBER TOLERANCE"}},
         {"expect-active", {2, 2, "expect-active OBJECT/PATH true|false"}},
@@ -419,6 +420,17 @@ struct ScriptRunner::Impl {
                 if (l.find(a[0]) != std::string::npos) seen = true;
             result["seen"] = seen;
             return c.name == "expect-log" ? seen : !seen;
+        } else if (c.name == "expect-file-line") {
+            // A file of the data folder, by its name there.
+            if (a[0].empty() || a[0][0] == '/' || a[0].find("..") != std::string::npos) {
+                result["error"] = "FILE is a name inside the data folder";
+                return false;
+            }
+            std::ifstream in(app.dataDir() + "/" + a[0]);
+            bool seen = false;
+            for (std::string line; !seen && std::getline(in, line);) seen = line.find(a[1]) != std::string::npos;
+            result["seen"] = seen;
+            return seen;
         } else if (c.name == "expect-link") {
             const auto& links = LinkOpener::handedOn();
             result["links"] = links;
