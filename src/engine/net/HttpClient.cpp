@@ -116,6 +116,7 @@ std::string describe(CURLcode code, const Job& job) {
     case CURLE_OPERATION_TIMEDOUT: return HttpClient::Timeout;
     case CURLE_UNSUPPORTED_PROTOCOL: return HttpClient::RefusedScheme;
     case CURLE_TOO_MANY_REDIRECTS: return HttpClient::TooManyRedirects;
+    case CURLE_PEER_FAILED_VERIFICATION: return HttpClient::Untrusted;
     case CURLE_COULDNT_CONNECT: return "connect failed";
     case CURLE_COULDNT_RESOLVE_HOST: return "host not found";
     default: return curl_easy_strerror(code);
@@ -265,6 +266,12 @@ int HttpClient::pending() {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mu);
     return static_cast<int>(s.callbacks.size());
+}
+
+bool HttpClient::isPending(uint64_t id) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.callbacks.count(id) > 0;
 }
 
 void HttpClient::deliver() {
