@@ -1,5 +1,8 @@
+#include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/net/Reachability.h"
+#include "engine/store/Prefs.h"
 
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
@@ -120,6 +123,14 @@ TEST_F(HttpClientTest, HugeBodyIsRefusedWithBoundedMemory) {
         EXPECT_EQ(res.error, HttpClient::TooLarge);
         EXPECT_TRUE(res.body.empty());
     }
+    // A HEAD of it is answered: the declared length of a body never sent is no fault.
+    HttpRequest head;
+    head.method = "HEAD";
+    head.url = server.url("/big");
+    head.maxBytes = 1u << 20;
+    const HttpResponse headRes = fetch(head);
+    EXPECT_TRUE(headRes.ok) << headRes.error;
+    EXPECT_EQ(headRes.status, 200);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     // ru_maxrss is in KiB: the peak grew by far less than the 100 MB that was offered.
@@ -362,6 +373,37 @@ TEST_F(HttpClientTest, ProbeAfterShutdownStartsAnew) {
     });
     ASSERT_TRUE(deliverUntil([&] { return reachable; }));
     EXPECT_GE(ms, 1);
+}
+
+TEST_F(HttpClientTest, PausedGameFramesDeliverProbesAndDownloads) {
+    // The frame loop of a paused game (time scale 0) with HttpSystem: the probe of a silent
+    // address still ends on the wall clock, and a download arrives through lateFrame.
+    engine::Prefs::resetForTests();
+    engine::Runtime rt;
+    rt.addSystem<engine::HttpSystem>();
+    engine::Time::setTimeScale(0);
+    server.routeSilent("/hang");
+    server.route("/a", 200, "a");
+    bool probed = false, reachable = true;
+    engine::Reachability::probe(server.url("/hang"), 300, [&](bool ok, long) {
+        probed = true;
+        reachable = ok;
+    });
+    std::string body;
+    HttpRequest r;
+    r.url = server.url("/a");
+    HttpClient::send(r, [&](const HttpResponse& res) { body = res.body; });
+    const double gameTime = engine::Time::time();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(probed && !body.empty()) && std::chrono::steady_clock::now() < until) {
+        rt.frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    engine::Time::setTimeScale(1);
+    EXPECT_TRUE(probed);
+    EXPECT_FALSE(reachable);
+    EXPECT_EQ(body, "a");
+    EXPECT_EQ(engine::Time::time(), gameTime); // no game time passed meanwhile
 }
 
 // An HTTPS server with a self-signed certificate for 127.0.0.1 (openssl s_server, started

@@ -91,8 +91,9 @@ CURL* makeEasy(Job& job) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, r.totalTimeoutMs));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
-    // A declared length over the cap is refused before any of the body comes.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBytes));
+    // A declared length over the cap is refused before any of the body comes (not for HEAD,
+    // whose reply declares the length of a body it never sends).
+    if (r.method != "HEAD") curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBytes));
     curl_easy_setopt(e, CURLOPT_USERAGENT, "derby");
     if (r.method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -310,9 +311,9 @@ void HttpClient::shutdown() {
     s.wake.notify_one();
     if (worker.joinable()) worker.join();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (s.multi) curl_multi_cleanup(s.multi);
-    s.multi = nullptr;
-    s.stop = false;
+    if (multi) curl_multi_cleanup(multi);
+    if (s.multi == multi) s.multi = nullptr;
+    if (!s.worker.joinable()) s.stop = false;
 }
 
 } // namespace engine
