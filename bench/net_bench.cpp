@@ -1,12 +1,16 @@
 // Frame time with downloads in flight: eight computer-driven vehicles in arena 0, frames of
 // 0.02 s paced at 60 Hz, first with no network, then with 20 slow downloads (1 byte each
-// 50 ms from a local server, each one replaced by a new one when it ends) running on the
-// client's worker and delivered by HttpSystem each frame. Prints the median and the 99th
-// percentile of the wall time per frame (the pacing sleep left out) for both.
+// 50 ms from a local server in a child process, each replaced by a new one when it ends)
+// running on the client's worker and delivered by HttpSystem each frame. Prints the median
+// and the 99th percentile of the wall time per frame (the pacing sleep left out) for both.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Median.h"
@@ -28,7 +32,7 @@ double p99(std::vector<double> v) {
     return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
 }
 
-std::vector<double> run(int frames, support::TestHttpServer* server, int* delivered) {
+std::vector<double> run(int frames, const std::string& url, int* delivered) {
     Prefs::resetForTests();
     Runtime rt;
     rt.addSystem<HttpSystem>();
@@ -36,14 +40,14 @@ std::vector<double> run(int frames, support::TestHttpServer* server, int* delive
     rt.runFrames(10);
     auto sendOne = [&](auto& self) -> void {
         HttpRequest r;
-        r.url = server->url("/slow");
+        r.url = url;
         r.totalTimeoutMs = 60000;
         HttpClient::send(r, [&, self](const HttpResponse&) {
             ++*delivered;
             self(self); // keep 20 in flight
         });
     };
-    if (server)
+    if (!url.empty())
         for (int i = 0; i < 20; ++i) sendOne(sendOne);
     std::vector<double> ms;
     ms.reserve(frames);
@@ -63,16 +67,36 @@ std::vector<double> run(int frames, support::TestHttpServer* server, int* delive
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 900;
     Log::setStderrEnabled(false);
-    support::TestHttpServer server;
-    if (!server.start()) {
+    // The server runs in a child process, so its threads don't share this one's scheduling.
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        support::TestHttpServer server;
+        int port = server.start() ? server.port() : 0;
+        server.routeTrickle("/slow", 20, 50); // a second a download
+        if (write(fromChild[1], &port, sizeof port) != sizeof port) _exit(1);
+        char c;
+        while (read(toChild[0], &c, 1) > 0) {
+        }
+        server.stop();
+        _exit(0);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    int port = 0;
+    if (read(fromChild[0], &port, sizeof port) != sizeof port || port == 0) {
         std::fprintf(stderr, "no local server\n");
         return 1;
     }
-    server.routeTrickle("/slow", 20, 50); // a second a download
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/slow";
     int delivered = 0;
-    const auto none = run(frames, nullptr, &delivered);
-    const auto busy = run(frames, &server, &delivered);
-    server.stop();
+    const auto none = run(frames, "", &delivered);
+    const auto busy = run(frames, url, &delivered);
+    close(toChild[1]);
+    waitpid(child, nullptr, 0);
     std::printf("frames %d, 8 vehicles\n", frames);
     std::printf("no network:        median %.3f ms  p99 %.3f ms\n", median(none), p99(none));
     std::printf("20 slow downloads: median %.3f ms  p99 %.3f ms  (%d downloads finished meanwhile)\n", median(busy),

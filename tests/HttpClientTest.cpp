@@ -1,11 +1,25 @@
+#include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/net/Reachability.h"
+#include "engine/store/Prefs.h"
 
+#include "support/TempDir.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <optional>
@@ -109,6 +123,14 @@ TEST_F(HttpClientTest, HugeBodyIsRefusedWithBoundedMemory) {
         EXPECT_EQ(res.error, HttpClient::TooLarge);
         EXPECT_TRUE(res.body.empty());
     }
+    // A HEAD of it is answered: the declared length of a body never sent is no fault.
+    HttpRequest head;
+    head.method = "HEAD";
+    head.url = server.url("/big");
+    head.maxBytes = 1u << 20;
+    const HttpResponse headRes = fetch(head);
+    EXPECT_TRUE(headRes.ok) << headRes.error;
+    EXPECT_EQ(headRes.status, 200);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     // ru_maxrss is in KiB: the peak grew by far less than the 100 MB that was offered.
@@ -338,13 +360,132 @@ TEST_F(HttpClientTest, ReachabilityProbeUsesWallClockAndJoinsInFlight) {
     }
 }
 
-TEST_F(HttpClientTest, TlsIsVerified) {
-    // A plain-text server spoken to as https fails the handshake: there is no way to turn
-    // verification off, and no silent fall back to http.
+TEST_F(HttpClientTest, ProbeAfterShutdownStartsAnew) {
+    server.route("/ping", 200, "");
+    const std::string url = server.url("/ping");
+    engine::Reachability::probe(url, 2000, [](bool, long) {});
+    HttpClient::shutdown(); // drops the probe in flight
+    bool reachable = false;
+    long ms = 0;
+    engine::Reachability::probe(url, 2000, [&](bool ok, long elapsed) {
+        reachable = ok;
+        ms = elapsed;
+    });
+    ASSERT_TRUE(deliverUntil([&] { return reachable; }));
+    EXPECT_GE(ms, 1);
+}
+
+TEST_F(HttpClientTest, PausedGameFramesDeliverProbesAndDownloads) {
+    // The frame loop of a paused game (time scale 0) with HttpSystem: the probe of a silent
+    // address still ends on the wall clock, and a download arrives through lateFrame.
+    engine::Prefs::resetForTests();
+    engine::Runtime rt;
+    rt.addSystem<engine::HttpSystem>();
+    engine::Time::setTimeScale(0);
+    server.routeSilent("/hang");
+    server.route("/a", 200, "a");
+    bool probed = false, reachable = true;
+    engine::Reachability::probe(server.url("/hang"), 300, [&](bool ok, long) {
+        probed = true;
+        reachable = ok;
+    });
+    std::string body;
+    HttpRequest r;
+    r.url = server.url("/a");
+    HttpClient::send(r, [&](const HttpResponse& res) { body = res.body; });
+    const double gameTime = engine::Time::time();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(probed && !body.empty()) && std::chrono::steady_clock::now() < until) {
+        rt.frame(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    engine::Time::setTimeScale(1);
+    EXPECT_TRUE(probed);
+    EXPECT_FALSE(reachable);
+    EXPECT_EQ(body, "a");
+    EXPECT_EQ(engine::Time::time(), gameTime); // no game time passed meanwhile
+}
+
+// An HTTPS server with a self-signed certificate for 127.0.0.1 (openssl s_server, started
+// and ended by the test).
+class SelfSignedServer {
+public:
+    explicit SelfSignedServer(const support::TempDir& dir) {
+        const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
+        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                                 "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                                 key + " -out " + cert + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        port_ = freePort();
+        const std::string portText = std::to_string(port_);
+        std::vector<std::string> args = {"openssl", "s_server", "-quiet", "-www", "-accept", portText,
+                                         "-cert", cert, "-key", key};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "openssl", &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        // Ready once it accepts.
+        for (int i = 0; i < 500 && pid_ > 0 && !accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~SelfSignedServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool ok() { return pid_ > 0 && accepts(); }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    static int freePort() {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        close(fd);
+        return ntohs(a.sin_port);
+    }
+    bool accepts() const {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port_));
+        const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(fd);
+        return ok;
+    }
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+TEST_F(HttpClientTest, SelfSignedCertificateRefused) {
+    support::TempDir dir;
+    SelfSignedServer tls(dir);
+    if (!tls.ok()) GTEST_SKIP() << "no openssl to serve TLS";
+    HttpRequest r;
+    r.url = tls.url();
+    const HttpResponse res = fetch(r);
+    EXPECT_FALSE(res.ok);
+    EXPECT_EQ(res.error, HttpClient::Untrusted);
+    EXPECT_EQ(res.status, 0);
+    EXPECT_TRUE(res.body.empty());
+}
+
+TEST_F(HttpClientTest, HttpsToAPlainServerFails) {
     server.route("/a", 200, "a");
     HttpRequest r;
     r.url = "https://127.0.0.1:" + std::to_string(server.port()) + "/a";
-    r.totalTimeoutMs = 3000;
+    r.totalTimeoutMs = 1000;
     const HttpResponse res = fetch(r);
     EXPECT_FALSE(res.ok);
     EXPECT_TRUE(res.body.empty());

@@ -273,7 +273,7 @@ void TestHttpServer::serve(int fd) {
             if (route.kind == Kind::Trickle || route.declareLength)
                 head += "Content-Length: " + std::to_string(route.bytes) + "\r\n";
             head += "Content-Type: application/octet-stream\r\n\r\n";
-            bool ok = sendAll(fd, head.data(), head.size());
+            bool ok = sendAll(fd, head.data(), head.size()) && req.method != "HEAD";
             if (route.kind == Kind::Generated) {
                 const std::string chunk(64 * 1024, 'x');
                 size_t left = route.bytes;

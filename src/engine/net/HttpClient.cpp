@@ -91,8 +91,9 @@ CURL* makeEasy(Job& job) {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, r.totalTimeoutMs));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
-    // A declared length over the cap is refused before any of the body comes.
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBytes));
+    // A declared length over the cap is refused before any of the body comes (not for HEAD,
+    // whose reply declares the length of a body it never sends).
+    if (r.method != "HEAD") curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBytes));
     curl_easy_setopt(e, CURLOPT_USERAGENT, "derby");
     if (r.method == "POST") {
         curl_easy_setopt(e, CURLOPT_POST, 1L);
@@ -116,6 +117,7 @@ std::string describe(CURLcode code, const Job& job) {
     case CURLE_OPERATION_TIMEDOUT: return HttpClient::Timeout;
     case CURLE_UNSUPPORTED_PROTOCOL: return HttpClient::RefusedScheme;
     case CURLE_TOO_MANY_REDIRECTS: return HttpClient::TooManyRedirects;
+    case CURLE_PEER_FAILED_VERIFICATION: return HttpClient::Untrusted;
     case CURLE_COULDNT_CONNECT: return "connect failed";
     case CURLE_COULDNT_RESOLVE_HOST: return "host not found";
     default: return curl_easy_strerror(code);
@@ -267,6 +269,12 @@ int HttpClient::pending() {
     return static_cast<int>(s.callbacks.size());
 }
 
+bool HttpClient::isPending(uint64_t id) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    return s.callbacks.count(id) > 0;
+}
+
 void HttpClient::deliver() {
     State& s = state();
     std::vector<std::pair<Callback, HttpResponse>> now;
@@ -303,9 +311,9 @@ void HttpClient::shutdown() {
     s.wake.notify_one();
     if (worker.joinable()) worker.join();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (s.multi) curl_multi_cleanup(s.multi);
-    s.multi = nullptr;
-    s.stop = false;
+    if (multi) curl_multi_cleanup(multi);
+    if (s.multi == multi) s.multi = nullptr;
+    if (!s.worker.joinable()) s.stop = false;
 }
 
 } // namespace engine

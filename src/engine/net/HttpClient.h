@@ -42,6 +42,9 @@ public:
     static void cancel(uint64_t id);
     // Requests sent and not yet delivered.
     static int pending();
+    // Whether this request's callback is still to run (false once delivered, cancelled or
+    // dropped by shutdown).
+    static bool isPending(uint64_t id);
     // Runs the callbacks of the results that have arrived; HttpSystem calls it each frame.
     static void deliver();
     // Stops the worker, dropping what is queued (at exit; a later send starts it again).
@@ -52,6 +55,7 @@ public:
     static constexpr const char* Timeout = "timeout";
     static constexpr const char* RefusedScheme = "refused scheme";
     static constexpr const char* TooManyRedirects = "too many redirects";
+    static constexpr const char* Untrusted = "certificate not trusted";
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/net/HttpClient.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -22,8 +23,11 @@ std::map<std::string, Probe>& probes() {
 void Reachability::probe(const std::string& url, long timeoutMs, Callback done) {
     auto& all = probes();
     if (auto it = all.find(url); it != all.end()) {
-        it->second.waiting.push_back(std::move(done));
-        return;
+        if (HttpClient::isPending(it->second.id)) {
+            it->second.waiting.push_back(std::move(done));
+            return;
+        }
+        all.erase(it); // its request was dropped (client shut down): start afresh
     }
     Probe& p = all[url];
     p.waiting.push_back(std::move(done));
@@ -40,8 +44,10 @@ void Reachability::probe(const std::string& url, long timeoutMs, Callback done) 
         std::vector<Callback> waiting = std::move(it->second.waiting);
         all.erase(it);
         const bool reachable = res.status > 0;
+        // A reply within the same millisecond (loopback) still took time: at least 1 ms.
+        const long ms = reachable ? std::max(1L, res.elapsedMs) : res.elapsedMs;
         for (auto& cb : waiting)
-            if (cb) cb(reachable, res.elapsedMs);
+            if (cb) cb(reachable, ms);
     });
 }
 

@@ -9,7 +9,9 @@ namespace engine {
 // address is in flight, a second probe of it joins the first instead of starting another.
 class Reachability {
 public:
-    // reachable: any HTTP reply came within timeoutMs. Runs on a later HttpClient::deliver().
+    // reachable: any HTTP reply came within timeoutMs; elapsedMs is the wall time it took
+    // (at least 1 when reachable). Runs on a later HttpClient::deliver(); a probe dropped by
+    // HttpClient::shutdown never calls back, and the next probe of its address starts anew.
     using Callback = std::function<void(bool reachable, long elapsedMs)>;
     static void probe(const std::string& url, long timeoutMs, Callback done);
     static bool inFlight(const std::string& url);
