@@ -229,8 +229,13 @@ TEST_F(HttpClientTest, CancelledCallbackNeverRuns) {
     HttpClient::send(r, [&](const HttpResponse&) { otherRan = true; });
     EXPECT_NE(hang, 0u);
     EXPECT_EQ(HttpClient::pending(), 3);
-    // Cancelled once in flight, and once after its result arrived but before delivery.
-    ASSERT_TRUE(deliverUntil([&] { return server.hits("/hang") == 1; }));
+    // Cancelled once in flight, and once after its result arrived but before delivery: wait
+    // without delivering, or the quick result could be handed over before its cancel.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((server.hits("/hang") < 1 || server.hits("/quick") < 2) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(server.hits("/hang"), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the quick replies are read
     HttpClient::cancel(hang);
     HttpClient::cancel(quick);
     ASSERT_TRUE(deliverUntil([&] { return otherRan; }));
