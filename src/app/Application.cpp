@@ -17,6 +17,8 @@
 #include "engine/core/Random.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
+#include "game/services/Analytics.h"
+#include "game/services/AnalyticsSystem.h"
 #include "game/state/BackStack.h"
 #include "game/state/Constant.h"
 
@@ -26,6 +28,7 @@ Application::Application() = default;
 
 Application::~Application() {
     runtime_.reset(); // components may still write keys while they go
+    Analytics::stop();
     if (store_) {
         store_->flush();
         Prefs::use(nullptr);
@@ -73,6 +76,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
     if (options.openLinks) LinkOpener::use(std::make_unique<SystemLinkBackend>());
     else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
     Constant::touchControls = settings.touchControls;
+    Analytics::start(dataDir_, settings.analytics, settings.analyticsUrl);
 
     // The player's machine settings, for the game's settings screen through UserSettings.
     std::string userError;
@@ -123,6 +127,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
             audio->setEffectsVolume(v.effectsVolume);
         }
     });
+    runtime_->addSystem<AnalyticsSystem>();
     SceneCatalog::registerAll(*runtime_);
     return true;
 }
