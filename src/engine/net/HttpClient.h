@@ -25,6 +25,7 @@ struct HttpResponse {
     std::string contentType;
     std::string finalUrl; // after redirects
     std::string error;    // why not ok: timeout, refused scheme, too large, connect failed...
+    long elapsedMs = 0;   // wall-clock time from hand-over to the worker until the result
 };
 
 // Downloads for the game, off the frame: requests go to a worker thread (libcurl), and each
@@ -45,6 +46,12 @@ public:
     static void deliver();
     // Stops the worker, dropping what is queued (at exit; a later send starts it again).
     static void shutdown();
+
+    // Error texts, for callers that tell the cases apart.
+    static constexpr const char* TooLarge = "too large";
+    static constexpr const char* Timeout = "timeout";
+    static constexpr const char* RefusedScheme = "refused scheme";
+    static constexpr const char* TooManyRedirects = "too many redirects";
 };
 
 } // namespace engine
