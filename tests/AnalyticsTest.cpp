@@ -7,6 +7,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "game/services/Analytics.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TestHttpServer.h"
 
 using engine::EventJournal;
 using engine::EventUploader;
@@ -354,6 +356,48 @@ TEST(AnalyticsUploader, SigkillDuringAnUploadLosesNoEvent) {
     EXPECT_EQ(all, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 4, 5, 6, 7}));
     std::set<uint64_t> unique(all.begin(), all.end());
     EXPECT_EQ(unique.size(), 7u);
+}
+
+// Through the real client to a server on this machine that goes away mid-run and comes
+// back: every event arrives, none twice.
+TEST(AnalyticsUploader, AServerStoppedAndRestartedMidRunGetsEveryEventOnce) {
+    support::TempDir dir;
+    support::LogCapture log;
+    support::TestHttpServer server;
+    std::mutex mu;
+    std::vector<uint64_t> received;
+    server.route("/events", [&](const support::TestHttpServer::Request& r) {
+        std::lock_guard<std::mutex> lock(mu);
+        for (auto& line : nlohmann::json::parse(r.body)) received.push_back(line["seq"]);
+        return support::TestHttpServer::Reply{200, {}, ""};
+    });
+    ASSERT_TRUE(server.start());
+    const int port = server.port();
+    EventJournal j;
+    ASSERT_TRUE(j.open(dir.dir()));
+    appendN(j, 20);
+    EventUploader u(j, server.url("/events"), EventUploader::httpClient(), {5, 0.02, 0.1, 2000});
+    auto runUntil = [&](auto done) {
+        for (int i = 0; i < 4000 && !done(); ++i) {
+            using namespace std::chrono;
+            u.update(duration<double>(steady_clock::now().time_since_epoch()).count());
+            engine::HttpClient::deliver();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return j.sentUpTo() >= 10; }));
+    server.stop();
+    appendN(j, 10);
+    ASSERT_TRUE(runUntil([&] { return u.failures() >= 2; }));
+    EXPECT_LT(j.sentUpTo(), 30u);
+    ASSERT_TRUE(server.start(port));
+    ASSERT_TRUE(runUntil([&] { return j.sentUpTo() == 30; }));
+    server.stop();
+    std::lock_guard<std::mutex> lock(mu);
+    std::vector<uint64_t> want;
+    for (uint64_t s = 1; s <= 30; ++s) want.push_back(s);
+    EXPECT_EQ(received, want);
 }
 
 // ---- the game's events
