@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -398,6 +399,64 @@ TEST(AnalyticsUploader, AServerStoppedAndRestartedMidRunGetsEveryEventOnce) {
     std::vector<uint64_t> want;
     for (uint64_t s = 1; s <= 30; ++s) want.push_back(s);
     EXPECT_EQ(received, want);
+}
+
+// The same through the real client and server: the child is killed while the server holds
+// the reply to its second batch; a restart sends the rest, repeating only that batch.
+TEST(AnalyticsUploader, SigkillWhileARealServerHoldsTheReplyLosesNoEvent) {
+    support::TempDir dir;
+    support::TestHttpServer server;
+    std::mutex mu;
+    std::vector<uint64_t> received;
+    std::atomic<int> requests{0};
+    std::atomic<bool> release{false};
+    server.route("/events", [&](const support::TestHttpServer::Request& r) {
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            for (auto& line : nlohmann::json::parse(r.body)) received.push_back(line["seq"]);
+        }
+        if (++requests == 2)
+            for (int i = 0; i < 10000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return support::TestHttpServer::Reply{200, {}, ""};
+    });
+    ASSERT_TRUE(server.start());
+    const std::string url = server.url("/events");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EventJournal j;
+        if (!j.open(dir.dir())) _exit(2);
+        appendN(j, 7);
+        EventUploader u(j, url, EventUploader::httpClient(), {3, 0.02, 0.1, 20000});
+        for (;;) {
+            using namespace std::chrono;
+            u.update(duration<double>(steady_clock::now().time_since_epoch()).count());
+            engine::HttpClient::deliver();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+    for (int i = 0; i < 5000 && requests < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(requests.load(), 2);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    release = true;
+
+    EventJournal j;
+    ASSERT_TRUE(j.open(dir.dir()));
+    EXPECT_EQ(j.sentUpTo(), 3u);
+    EventUploader u(j, url, EventUploader::httpClient(), {3, 0.02, 0.1, 2000});
+    for (int i = 0; i < 4000 && j.sentUpTo() < 7; ++i) {
+        using namespace std::chrono;
+        u.update(duration<double>(steady_clock::now().time_since_epoch()).count());
+        engine::HttpClient::deliver();
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    EXPECT_EQ(j.sentUpTo(), 7u);
+    server.stop();
+    std::lock_guard<std::mutex> lock(mu);
+    EXPECT_EQ(received, (std::vector<uint64_t>{1, 2, 3, 4, 5, 6, 4, 5, 6, 7}));
 }
 
 // ---- the game's events
