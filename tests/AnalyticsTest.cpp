@@ -80,6 +80,22 @@ struct FakeTransport {
     }
 };
 
+// Kills the child if the test gives up on it first.
+struct ChildGuard {
+    pid_t pid;
+    ~ChildGuard() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// The client's worker must be stopped before the process ends.
+struct HttpShutdown {
+    ~HttpShutdown() { engine::HttpClient::shutdown(); }
+};
+
 void appendN(EventJournal& j, int n) {
     for (int i = 0; i < n; ++i) j.append("e" + std::to_string(i), {{"i", i}});
 }
@@ -307,8 +323,10 @@ TEST(AnalyticsUploader, NoAddressSendsNothing) {
 TEST(AnalyticsUploader, SigkillDuringAnUploadLosesNoEvent) {
     support::TempDir dir;
     const std::string wire = dir.file("wire.log"); // what the "server" received, a seq a line
+    engine::HttpClient::shutdown(); // the child starts its own worker
     pid_t child = fork();
     ASSERT_GE(child, 0);
+    ChildGuard guard{child};
     if (child == 0) {
         EventJournal j;
         if (!j.open(dir.dir())) _exit(2);
@@ -339,6 +357,7 @@ TEST(AnalyticsUploader, SigkillDuringAnUploadLosesNoEvent) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    guard.pid = 0;
     ASSERT_TRUE(WIFSIGNALED(status));
 
     EventJournal j;
@@ -362,6 +381,7 @@ TEST(AnalyticsUploader, SigkillDuringAnUploadLosesNoEvent) {
 // Through the real client to a server on this machine that goes away mid-run and comes
 // back: every event arrives, none twice.
 TEST(AnalyticsUploader, AServerStoppedAndRestartedMidRunGetsEveryEventOnce) {
+    HttpShutdown httpDown;
     support::TempDir dir;
     support::LogCapture log;
     support::TestHttpServer server;
@@ -404,6 +424,7 @@ TEST(AnalyticsUploader, AServerStoppedAndRestartedMidRunGetsEveryEventOnce) {
 // The same through the real client and server: the child is killed while the server holds
 // the reply to its second batch; a restart sends the rest, repeating only that batch.
 TEST(AnalyticsUploader, SigkillWhileARealServerHoldsTheReplyLosesNoEvent) {
+    HttpShutdown httpDown;
     support::TempDir dir;
     support::TestHttpServer server;
     std::mutex mu;
@@ -421,8 +442,10 @@ TEST(AnalyticsUploader, SigkillWhileARealServerHoldsTheReplyLosesNoEvent) {
     });
     ASSERT_TRUE(server.start());
     const std::string url = server.url("/events");
+    engine::HttpClient::shutdown(); // the child starts its own worker
     pid_t child = fork();
     ASSERT_GE(child, 0);
+    ChildGuard guard{child};
     if (child == 0) {
         EventJournal j;
         if (!j.open(dir.dir())) _exit(2);
@@ -440,6 +463,7 @@ TEST(AnalyticsUploader, SigkillWhileARealServerHoldsTheReplyLosesNoEvent) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    guard.pid = 0;
     ASSERT_TRUE(WIFSIGNALED(status));
     release = true;
 
