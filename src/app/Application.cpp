@@ -3,6 +3,7 @@
 #include "content/ContentDir.h"
 #include "content/ContentLibrary.h"
 #include "content/GameSettings.h"
+#include "engine/ads/AdLog.h"
 #include "engine/platform/LinkOpener.h"
 #include "engine/platform/RecordingLinkBackend.h"
 #include "engine/platform/StorePages.h"
@@ -19,6 +20,7 @@
 #include "engine/core/Random.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
+#include "game/ads/AdsCallingManager.h"
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsSystem.h"
 #include "game/state/BackStack.h"
@@ -79,7 +81,11 @@ bool Application::init(const AppOptions& options, std::string* error) {
     if (options.openLinks) LinkOpener::use(std::make_unique<SystemLinkBackend>());
     else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
     Constant::touchControls = settings.touchControls;
+    AdLog::openFile(dataDir_ + "/ads.jsonl");
+    AdsCallingManager::configure(settings.adsUrl, settings.adsUrl2);
     Analytics::start(dataDir_, settings.analytics, settings.analyticsUrl);
+    // The facade passes its analytics operations on unchanged.
+    AdsCallingManager::forwardAnalyticsTo([](const std::string& op, const engine::Args& args) { Analytics::operation(op, args); });
 
     // The player's machine settings, for the game's settings screen through UserSettings.
     std::string userError;

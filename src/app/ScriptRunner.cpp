@@ -45,8 +45,8 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"expect-scene", {1, 1, "expect-scene SCENE"}},
         {"expect-log", {1, 1, "expect-log \"TEXT\""}},
         {"expect-link", {1, 1, "expect-link LINK"}},
-        {"expect-file-line", {2, 2, "expect-file-line FILE \"TEXT\""}},
         {"expect-no-log", {1, 1, "expect-no-log \"TEXT\""}},
+        {"expect-file-line", {2, 2, "expect-file-line FILE \"TEXT\""}},
         {"expect", {2, 2, "expect OWNER.FIELD VALUE"}},
         {"expect-near", {3, 3, "expect-near OWNER.FIELD NUMBER TOLERANCE"}},
         {"expect-active", {2, 2, "expect-active OBJECT/PATH true|false"}},
@@ -103,7 +103,6 @@ const char* ScriptRunner::helpText() {
            "  expect-log \"TEXT\"            fail unless a log line so far contains TEXT\n"
            "  expect-no-log \"TEXT\"         fail if a log line so far contains TEXT\n"
            "  expect-link LINK             fail unless LINK was handed to the link opener (recorded or opened)\n"
-           "  expect-file-line FILE \"TEXT\" fail unless a line of FILE in the data folder contains TEXT\n"
            "  expect OWNER.FIELD VALUE     fail unless the field reads VALUE\n"
            "                               (Constant.NAME, a component TYPE.FIELD, one on an object\n"
            "                               PATH:TYPE.FIELD, PATH:Transform.x|y|z|heading|upright,\n"
@@ -199,8 +198,6 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
             return fail("expected a number of health points, got '" + tokens[2] + "' (" + form.usage + ")");
         if (cmd == "key" && tokens[2] != "down" && tokens[2] != "up")
             return fail("expected down or up, got '" + tokens[2] + "'");
-        if (cmd == "expect-file-line" && (tokens[1].find('/') != std::string::npos || tokens[1].front() == '.'))
-            return fail("expected a file name in the data folder, got '" + tokens[1] + "'");
         if (cmd == "expect-active" && tokens[2] != "true" && tokens[2] != "false")
             return fail("expected true or false, got '" + tokens[2] + "'");
         Command c;
@@ -424,10 +421,14 @@ struct ScriptRunner::Impl {
             result["seen"] = seen;
             return c.name == "expect-log" ? seen : !seen;
         } else if (c.name == "expect-file-line") {
+            // A file of the data folder, by its name there.
+            if (a[0].empty() || a[0][0] == '/' || a[0].find("..") != std::string::npos) {
+                result["error"] = "FILE is a name inside the data folder";
+                return false;
+            }
             std::ifstream in(app.dataDir() + "/" + a[0]);
-            std::string line;
             bool seen = false;
-            while (!seen && std::getline(in, line)) seen = line.find(a[1]) != std::string::npos;
+            for (std::string line; !seen && std::getline(in, line);) seen = line.find(a[1]) != std::string::npos;
             result["seen"] = seen;
             return seen;
         } else if (c.name == "expect-link") {

@@ -58,6 +58,18 @@ bool readInto(const std::string& path, bool required, GameSettings& out, std::st
         }
         *f.value = value;
     }
+    for (auto [name, value] : {std::pair{"adsUrl", &out.adsUrl}, std::pair{"adsUrl2", &out.adsUrl2}}) {
+        if (!j.contains(name)) continue;
+        const nlohmann::json& v = j[name];
+        const std::string why = !v.is_string() ? "expected a string"
+                                : v.get<std::string>().empty() ? ""
+                                                                : engine::LinkPolicy::refusal(v.get<std::string>());
+        if (!why.empty()) {
+            if (error) *error = path + ": field \"" + name + "\": not a usable address (" + why + ")";
+            return false;
+        }
+        *value = v.get<std::string>();
+    }
     if (j.contains("touchControls")) {
         const nlohmann::json& v = j["touchControls"];
         const auto show = v.is_string() ? engine::TouchDrivingControls::parseShow(v.get<std::string>()) : std::nullopt;

@@ -10,6 +10,7 @@ struct GameSettings {
     std::string packageName;
     std::string storeLinkFormat; // the store page's address, "{id}" standing for packageName
     std::string moreGamesUrl;    // the maker's page of other games
+    std::string adsUrl, adsUrl2; // house-ad manifests; empty: no ads are requested
     // "touchControls": "auto" (on the first touch), "always" or "never".
     engine::TouchDrivingControls::Show touchControls = engine::TouchDrivingControls::Show::OnFirstTouch;
     // "analytics": play-progress events kept in analytics.jsonl; false writes and sends none.

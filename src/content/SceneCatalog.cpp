@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "content/GameplaySceneBuilder.h"
 #include "content/MenuSceneBuilder.h"
+#include "game/ads/AdsCallingManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/state/GameState.h"
 #include "game/state/Loading.h"
@@ -14,6 +15,7 @@ namespace {
 void buildStartup() {
     GameObject::create("GameState").addComponent<GameState>();
     SoundManager::createOn(GameObject::create("SoundManager"));
+    GameObject::create("AdsCallingManager").addComponent<AdsCallingManager>();
 }
 
 void buildLoading() { GameObject::create("Loading").addComponent<Loading>(); }

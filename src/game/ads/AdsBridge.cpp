@@ -20,3 +20,11 @@ bool AdsBridge::call(const std::string& operation, const engine::Args& args) {
     }
     return false;
 }
+
+namespace {
+std::string g_moment;
+}
+
+AdsBridge::Moment::Moment(std::string name) : previous(std::move(g_moment)) { g_moment = std::move(name); }
+AdsBridge::Moment::~Moment() { g_moment = std::move(previous); }
+const std::string& AdsBridge::moment() { return g_moment; }

@@ -10,4 +10,14 @@ struct AdsBridge {
     // Returns whether a facade took the call.
     static bool call(const std::string& operation, const engine::Args& args = {});
     static constexpr const char* FacadeType = "AdsCallingManager";
+
+    // Names the moment of the game the calls in its scope belong to, for the ads journal.
+    struct Moment {
+        explicit Moment(std::string name);
+        ~Moment();
+        Moment(const Moment&) = delete;
+        Moment& operator=(const Moment&) = delete;
+        std::string previous;
+    };
+    static const std::string& moment();
 };

@@ -117,7 +117,10 @@ void GamePlayHud::awake() {
 
 void GamePlayHud::start() {
     adcm = ComponentCalls::findInScene(AdsBridge::FacadeType);
-    AdsBridge::call(Op::HideBigBanner);
+    {
+        AdsBridge::Moment moment("match starts");
+        AdsBridge::call(Op::HideBigBanner);
+    }
     if (const LevelLoader* l = loader()) state.SelectedLevel = l->levelFor(mode());
     if (!tutorial) tutorial = ComponentCalls::findInScene(Op::TutorialType);
     SoundManager = engine::findWithTag(Tags::Sound);
@@ -180,6 +183,7 @@ void GamePlayHud::OnPausePressed() {
     // The panels of an ended match hold the only ways on.
     if (state.matchEnded) return;
     if (hasFacade()) {
+        AdsBridge::Moment moment("pause");
         AdsBridge::call(Op::showAdds);
         AdsBridge::call(Op::ShowBigBanner);
     }
@@ -189,7 +193,10 @@ void GamePlayHud::OnPausePressed() {
 }
 
 void GamePlayHud::OnResumePressed() {
-    AdsBridge::call(Op::HideBigBanner);
+    {
+        AdsBridge::Moment moment("resume");
+        AdsBridge::call(Op::HideBigBanner);
+    }
     playSound(0);
     engine::TimeScaleOwner::release(TimeRanks::Pause);
     show(PauseDialog, false);
@@ -314,6 +321,7 @@ void GamePlayHud::ShowFailedDialog() {
 void GamePlayHud::showFailedPanel() {
     AdsBridge::call(Op::LevelFailAnalytics, {modeSelection() + 1, 1});
     if (hasFacade()) {
+        AdsBridge::Moment moment("level failed");
         AdsBridge::call(Op::showAdds);
         AdsBridge::call(Op::ShowBigBanner);
     }
@@ -328,7 +336,10 @@ void GamePlayHud::saveStock() {
 
 void GamePlayHud::OnRestartPressed() {
     playSound(0);
-    AdsBridge::call(Op::HideBigBanner);
+    {
+        AdsBridge::Moment moment("restart");
+        AdsBridge::call(Op::HideBigBanner);
+    }
     releaseMatchTime();
     saveStock();
     show(PauseDialog, false);
@@ -337,6 +348,7 @@ void GamePlayHud::OnRestartPressed() {
 
 void GamePlayHud::OnHomePressed() {
     if (hasFacade()) {
+        AdsBridge::Moment moment("home");
         AdsBridge::call(Op::showAdds);
         AdsBridge::call(Op::HideBigBanner);
     }
@@ -357,7 +369,10 @@ void GamePlayHud::OnNextPressed() {
         if (env == 1) env = 0;
         Prefs::setInt(PrefStrings::EnvironmentSelection, env == 0 ? 2 : (env == 2 ? 0 : env));
     }
-    AdsBridge::call(Op::HideBigBanner);
+    {
+        AdsBridge::Moment moment("next level");
+        AdsBridge::call(Op::HideBigBanner);
+    }
     const int level = state.SelectedLevel;
     int next = SavedNumbers::add(level, 1);
     // After the last level of a mode's list that level is played again (Flag has no list).
@@ -460,6 +475,7 @@ void GamePlayHud::endSequence() {
 void GamePlayHud::showCompletePanel() {
     if (state.SelectedLevel == 1) show(rateUs, true);
     if (hasFacade()) {
+        AdsBridge::Moment moment("level complete");
         AdsBridge::call(Op::showAdds);
         AdsBridge::call(Op::ShowBigBanner);
     }

@@ -87,7 +87,10 @@ MainMenuScript::MainMenuScript() {
 
 void MainMenuScript::start() {
     adcm = ComponentCalls::findInScene(AdsBridge::FacadeType);
-    AdsBridge::call(Operations::HideBigBanner);
+    {
+        AdsBridge::Moment moment("menu opens");
+        AdsBridge::call(Operations::HideBigBanner);
+    }
     if (GameObject* sound = engine::findWithTag(Tags::Sound)) {
         SoundManager = sound;
         soundManager = sound->getComponent<::SoundManager>();
@@ -220,14 +223,20 @@ void MainMenuScript::Selectvehicle() {
     case kDerby:
     case kShooting:
         showScreen(levelSelection);
-        AdsBridge::call(Operations::showAdds);
+        {
+            AdsBridge::Moment moment("level list opens");
+            AdsBridge::call(Operations::showAdds);
+        }
         show(vehicleSelectionUi, false);
         break;
     case kFlag:
         show(loadingPanal, true);
         WaitForGamePlay();
-        AdsBridge::call(Operations::showAdds);
-        AdsBridge::call(Operations::ShowBigBanner);
+        {
+            AdsBridge::Moment moment("flag match loads");
+            AdsBridge::call(Operations::showAdds);
+            AdsBridge::call(Operations::ShowBigBanner);
+        }
         show(vehicleSelectionUi, false);
         break;
     case kVs:
@@ -243,6 +252,7 @@ void MainMenuScript::Selectvehicle() {
 
 void MainMenuScript::Mode3SceneLoad() {
     showScreen(levelSelection);
+    AdsBridge::Moment moment("vs level list opens");
     AdsBridge::call(Operations::showAdds);
     show(vehicleSelectionUi, false);
 }
@@ -321,6 +331,7 @@ void MainMenuScript::Exitpanelon() {
     clickSound();
     HideHints();
     showScreen(Exitpanel);
+    AdsBridge::Moment moment("exit panel opens");
     AdsBridge::call(Operations::showAdds);
 }
 

@@ -12,6 +12,7 @@ using engine::Prefs;
 
 void SceneFlow::loadGameplayScene() {
     BackStack::Clear();
+    AdsBridge::Moment moment("gameplay loads");
     AdsBridge::call(Operations::ShowBigBanner);
     Constant::Isnext = false;
     Constant::LevelBaseCoins = 0;
@@ -28,7 +29,10 @@ engine::Routine SceneFlow::WaitForGamePlay() {
         AdsBridge::call(Operations::LevelStart,
                         {SavedNumbers::add(mode, 1), SavedNumbers::add(Prefs::getInt(PrefStrings::SelectedLevel), 1)});
     }
-    AdsBridge::call(Operations::ShowBigBanner);
+    {
+        AdsBridge::Moment moment("level starts");
+        AdsBridge::call(Operations::ShowBigBanner);
+    }
     co_await engine::waitSeconds(5.0f);
     loadGameplayScene();
 }
