@@ -64,3 +64,34 @@ TEST(GameSettings, ABadLinkIsRefusedWithFileAndFieldNamed) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GameSettings, TheAnalyticsSwitchAndAddressAreUserSettingsAndChecked) {
+    support::TempDir dir;
+    dir.write("base.json", kGood);
+    GameSettings s;
+    std::string error;
+    ASSERT_TRUE(GameSettings::load(dir.file("base.json"), "", s, &error)) << error;
+    EXPECT_TRUE(s.analytics);
+    EXPECT_EQ(s.analyticsUrl, "");
+    dir.write("user.json", R"({"analytics": false, "analyticsUrl": "http://127.0.0.1:8080/events"})");
+    ASSERT_TRUE(GameSettings::load(dir.file("base.json"), dir.file("user.json"), s, &error)) << error;
+    EXPECT_FALSE(s.analytics);
+    EXPECT_EQ(s.analyticsUrl, "http://127.0.0.1:8080/events");
+    const std::pair<std::string, std::string> bad[] = {
+        {R"({"analytics": "no"})", "\"analytics\""},
+        {R"({"analyticsUrl": "file:///etc/passwd"})", "\"analyticsUrl\""},
+        {R"({"analyticsUrl": 3})", "\"analyticsUrl\""},
+    };
+    for (const auto& [user, field] : bad) {
+        SCOPED_TRACE(user);
+        dir.write("user.json", user);
+        error.clear();
+        EXPECT_FALSE(GameSettings::load(dir.file("base.json"), dir.file("user.json"), s, &error));
+        EXPECT_NE(error.find(field), std::string::npos) << error;
+        EXPECT_NE(error.find("user.json"), std::string::npos) << error;
+    }
+}
+
+} // namespace

@@ -21,6 +21,8 @@
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
 #include "game/ads/AdsCallingManager.h"
+#include "game/services/Analytics.h"
+#include "game/services/AnalyticsSystem.h"
 #include "game/state/BackStack.h"
 #include "game/state/Constant.h"
 
@@ -30,6 +32,7 @@ Application::Application() = default;
 
 Application::~Application() {
     runtime_.reset(); // components may still write keys while they go
+    Analytics::stop();
     HttpClient::shutdown(); // no callback may run into a gone scene
     if (store_) {
         store_->flush();
@@ -80,6 +83,9 @@ bool Application::init(const AppOptions& options, std::string* error) {
     Constant::touchControls = settings.touchControls;
     AdLog::openFile(dataDir_ + "/ads.jsonl");
     AdsCallingManager::configure(settings.adsUrl, settings.adsUrl2);
+    Analytics::start(dataDir_, settings.analytics, settings.analyticsUrl);
+    // The facade passes its analytics operations on unchanged.
+    AdsCallingManager::forwardAnalyticsTo([](const std::string& op, const engine::Args& args) { Analytics::operation(op, args); });
 
     // The player's machine settings, for the game's settings screen through UserSettings.
     std::string userError;
@@ -131,6 +137,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
             audio->setEffectsVolume(v.effectsVolume);
         }
     });
+    runtime_->addSystem<AnalyticsSystem>();
     SceneCatalog::registerAll(*runtime_);
     return true;
 }

@@ -79,6 +79,22 @@ bool readInto(const std::string& path, bool required, GameSettings& out, std::st
         }
         out.touchControls = *show;
     }
+    if (j.contains("analytics")) {
+        if (!j["analytics"].is_boolean()) {
+            if (error) *error = path + ": field \"analytics\": expected true or false";
+            return false;
+        }
+        out.analytics = j["analytics"].get<bool>();
+    }
+    if (j.contains("analyticsUrl")) {
+        const nlohmann::json& v = j["analyticsUrl"];
+        const std::string why = !v.is_string() ? "expected a string" : v.get<std::string>().empty() ? "" : engine::LinkPolicy::refusal(v.get<std::string>());
+        if (!why.empty()) {
+            if (error) *error = path + ": field \"analyticsUrl\": not a usable address (" + why + ")";
+            return false;
+        }
+        out.analyticsUrl = v.get<std::string>();
+    }
     return true;
 }
 

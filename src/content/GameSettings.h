@@ -13,6 +13,10 @@ struct GameSettings {
     std::string adsUrl, adsUrl2; // house-ad manifests; empty: no ads are requested
     // "touchControls": "auto" (on the first touch), "always" or "never".
     engine::TouchDrivingControls::Show touchControls = engine::TouchDrivingControls::Show::OnFirstTouch;
+    // "analytics": play-progress events kept in analytics.jsonl; false writes and sends none.
+    bool analytics = true;
+    // "analyticsUrl": where those events are POSTed; empty sends nothing.
+    std::string analyticsUrl;
 
     // Returns false with `error` naming the file and field when a file is malformed.
     // A missing user file is fine; a missing base file is an error.

@@ -4,13 +4,14 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "game/services/Analytics.h"
 #include "game/utilities/ComponentCalls.h"
 
 bool AdsBridge::call(const std::string& operation, const engine::Args& args) {
-    if (!engine::Runtime::current()) return false;
-    engine::Component* facade = ComponentCalls::findInScene(FacadeType);
-    if (!facade) return false;
+    engine::Component* facade = engine::Runtime::current() ? ComponentCalls::findInScene(FacadeType) : nullptr;
     try {
+        // Without a facade in the scene the analytics operations still reach analytics.
+        if (!facade) return Analytics::operation(operation, args);
         return facade->callOperation(operation, args);
     } catch (const std::exception& e) {
         engine::Log::error(e.what());
