@@ -296,6 +296,27 @@ TEST_F(HttpClientTest, ManyRequestsAtOnce) {
     EXPECT_EQ(HttpClient::pending(), 0);
 }
 
+// A program that ends with a download in flight and no shutdown() (an early exit) ends
+// cleanly instead of being killed for leaving a running thread behind.
+TEST_F(HttpClientTest, AnExitWithADownloadInFlightEndsCleanly) {
+    server.routeSilent("/hang");
+    HttpClient::shutdown(); // no worker in this process to copy into the child
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HttpRequest r;
+        r.url = server.url("/hang");
+        HttpClient::send(r, [](const HttpResponse&) {});
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (server.hits("/hang") < 1 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
 TEST_F(HttpClientTest, ShutdownDropsQueuedAndSendWorksAfter) {
     server.routeSilent("/hang");
     server.route("/a", 200, "a");

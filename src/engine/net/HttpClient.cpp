@@ -46,6 +46,20 @@ struct State {
     std::thread worker;
     bool stop = false;
     CURLM* multi = nullptr; // for curl_multi_wakeup from other threads
+
+    // A process that ends without shutdown() (an early exit, a test) must not end with a
+    // running thread: that terminates the process.
+    ~State() {
+        CURLM* m = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            stop = true;
+            m = multi;
+        }
+        if (m) curl_multi_wakeup(m);
+        wake.notify_one();
+        if (worker.joinable()) worker.join();
+    }
 };
 
 State& state() {
