@@ -9,6 +9,7 @@
 #include "game/promo/PromoCache.h"
 #include "game/promo/PromoFeed.h"
 #include "game/promo/PromoTransport.h"
+#include "game/promo/VelmiraManager.h"
 #include "game/promo/jsonParsing.h"
 #include "support/GameSceneTest.h"
 #include "support/LogCapture.h"
@@ -244,4 +245,62 @@ TEST_F(CrossPromotionTest, NothingConfiguredFetchesNothing) {
     rt.advance(20.0);
     EXPECT_EQ(server.requests, 0);
     EXPECT_FALSE(jp.IconObject);
+}
+
+TEST_F(CrossPromotionTest, HouseAdPromotesTheOtherGameWhenTheFeedNamesThisOne) {
+    struct Case {
+        const char* name;
+        std::string feed;
+        bool shown;
+        std::string opened;
+    } cases[] = {
+        {"other", "com.other.game\r\nhttps://g.example/1\r\nhttps://g.example/2\r\n", true, "https://g.example/1"},
+        {"self", "com.this.game\nhttps://g.example/1\nhttps://g.example/2\n", true, "https://g.example/2"},
+        {"short", "com.other.game\nhttps://g.example/1\n", false, ""},
+        {"json", "{\"a\": 1}\n{}\n{}\n", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkOpener::clearHistory();
+        server.files = {{"http://127.0.0.1:1/house.txt", c.feed},
+                        {"http://127.0.0.1:1/h1.png", tinyPng()},
+                        {"http://127.0.0.1:1/h2.png", tinyPng()}};
+        auto& vm = GameObject::create(std::string("House-") + c.name).addComponent<VelmiraManager>();
+        vm.serverlink = "http://127.0.0.1:1/house.txt";
+        vm.firstGameImage = "http://127.0.0.1:1/h1.png";
+        vm.secondGameImage = "http://127.0.0.1:1/h2.png";
+        vm.ownStoreId = "com.this.game";
+        rt.runFrames(1);
+        EXPECT_EQ(vm.panelShown, c.shown);
+        vm.GoToPlayStore();
+        EXPECT_FALSE(vm.panelShown);
+        if (c.opened.empty()) {
+            EXPECT_TRUE(LinkOpener::handedOn().empty());
+        } else {
+            ASSERT_EQ(LinkOpener::handedOn().size(), 1u);
+            EXPECT_EQ(LinkOpener::handedOn()[0], c.opened);
+        }
+        destroy(vm.gameObject());
+        rt.runFrames(1);
+        PromoCache::useFolder(dir.file(std::string("promo-") + c.name)); // no cache carried between cases
+    }
+}
+
+TEST_F(CrossPromotionTest, HouseAdOfflineStartUsesTheCache) {
+    server.files = {{"http://127.0.0.1:1/house.txt", "x\nhttps://g.example/1\nhttps://g.example/2\n"},
+                    {"http://127.0.0.1:1/h1.png", tinyPng()}};
+    auto make = [&]() -> VelmiraManager& {
+        auto& vm = GameObject::create("House").addComponent<VelmiraManager>();
+        vm.serverlink = "http://127.0.0.1:1/house.txt";
+        vm.firstGameImage = "http://127.0.0.1:1/h1.png";
+        rt.runFrames(1);
+        return vm;
+    };
+    destroy(make().gameObject());
+    rt.runFrames(1);
+    server.files.clear();
+    auto& vm = make();
+    EXPECT_TRUE(vm.panelShown);
+    EXPECT_EQ(vm.GameURL, "https://g.example/1");
+    EXPECT_EQ(log.count(LogLevel::Info, "Cross-promotion: no feed"), 0);
 }
