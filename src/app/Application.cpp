@@ -17,6 +17,8 @@
 #include "engine/core/Random.h"
 #include "engine/store/DataDir.h"
 #include "engine/store/Prefs.h"
+#include "game/promo/PromoCache.h"
+#include "game/promo/PromoSettings.h"
 #include "game/state/BackStack.h"
 #include "game/state/Constant.h"
 
@@ -73,6 +75,9 @@ bool Application::init(const AppOptions& options, std::string* error) {
     if (options.openLinks) LinkOpener::use(std::make_unique<SystemLinkBackend>());
     else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
     Constant::touchControls = settings.touchControls;
+    PromoSettings::current() = {settings.promoIconLinksUrl, settings.promoIconImageUrls, settings.houseAdFeedUrl,
+                                settings.houseAdImage1Url, settings.houseAdImage2Url, settings.packageName};
+    PromoCache::useFolder(dataDir_ + "/promo");
 
     // The player's machine settings, for the game's settings screen through UserSettings.
     std::string userError;

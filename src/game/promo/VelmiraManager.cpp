@@ -25,10 +25,7 @@ void VelmiraManager::start() {
         if (PromoCache::load(key, cached)) takeFeed(cached, true);
         else PromoTransport::noteNothingToShow();
     };
-    if (url.empty()) {
-        fromCache();
-        return;
-    }
+    if (url.empty()) return; // not configured: the feature is off
     engine::Ref<engine::Component> self(this);
     PromoTransport::get(url, kMaxFeedBytes, [this, self, key, fromCache](bool ok, const std::string& body) {
         if (!self) return;

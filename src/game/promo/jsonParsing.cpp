@@ -46,10 +46,7 @@ void jsonParsing::ReadDataFromURLForTextFile() {
         if (PromoCache::load(kLinksKey, cached)) takeLinks(cached, true);
         else PromoTransport::noteNothingToShow();
     };
-    if (ServerUrlForLinks.empty()) {
-        fromCache();
-        return;
-    }
+    if (ServerUrlForLinks.empty()) return; // not configured: the feature is off
     engine::Ref<engine::Component> self(this);
     PromoTransport::get(ServerUrlForLinks, kMaxFeedBytes, [this, self, fromCache](bool ok, const std::string& body) {
         if (!self) return;
@@ -90,6 +87,8 @@ void jsonParsing::DownloadImages() {
         slotActive.resize(GameImagesURLs.size(), false);
     }
     picturesAnswered_ = 0;
+    picturesAsked_ = 0;
+    for (const auto& u : GameImagesURLs) picturesAsked_ += !u.empty();
     engine::Ref<engine::Component> self(this);
     for (size_t i = 0; i < GameImagesURLs.size(); ++i) {
         auto done = [this, self, i](bool ok, const std::string& body) {
@@ -100,9 +99,9 @@ void jsonParsing::DownloadImages() {
             }
             // Only with a picture to show: after a failed round this would start the next
             // round at once, a request loop while offline.
-            if (++picturesAnswered_ == int(GameImagesURLs.size()) && showiconinmainmenu && imagesCont > 0) showIcons();
+            if (++picturesAnswered_ == picturesAsked_ && showiconinmainmenu && imagesCont > 0) showIcons();
         };
-        if (GameImagesURLs[i].empty()) done(false, {});
+        if (GameImagesURLs[i].empty()) continue;
         else PromoTransport::get(GameImagesURLs[i], kMaxPictureBytes, done);
     }
 }

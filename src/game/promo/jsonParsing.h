@@ -43,5 +43,5 @@ private:
     void takeLinks(const std::string& text, bool fromCache);
     bool takePicture(size_t slot, const std::string& bytes);
     void startRotation();
-    int picturesAnswered_ = 0;
+    int picturesAnswered_ = 0, picturesAsked_ = 0;
 };
