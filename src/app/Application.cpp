@@ -13,6 +13,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/nav/NavSystem.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Random.h"
 #include "engine/store/DataDir.h"
@@ -28,6 +30,7 @@ Application::Application() = default;
 
 Application::~Application() {
     runtime_.reset(); // components may still write keys while they go
+    HttpClient::shutdown(); // no callback may run into a gone scene
     if (store_) {
         store_->flush();
         Prefs::use(nullptr);
@@ -111,6 +114,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
     // Order matters: the crowd steps after physics so agents read this step's poses.
     runtime_->addSystem<PhysicsWorld>();
     runtime_->addSystem<NavSystem>();
+    runtime_->addSystem<HttpSystem>();
     if (options.deviceAudio) {
         std::string audioError;
         if (auto device = SdlAudioBackend::open(&audioError)) runtime_->addSystem<AudioSystem>(std::move(device));

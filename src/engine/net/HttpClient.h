@@ -25,6 +25,7 @@ struct HttpResponse {
     std::string contentType;
     std::string finalUrl; // after redirects
     std::string error;    // why not ok: timeout, refused scheme, too large, connect failed...
+    long elapsedMs = 0;   // wall-clock time from hand-over to the worker until the result
 };
 
 // Downloads for the game, off the frame: requests go to a worker thread (libcurl), and each
@@ -41,10 +42,20 @@ public:
     static void cancel(uint64_t id);
     // Requests sent and not yet delivered.
     static int pending();
+    // Whether this request's callback is still to run (false once delivered, cancelled or
+    // dropped by shutdown).
+    static bool isPending(uint64_t id);
     // Runs the callbacks of the results that have arrived; HttpSystem calls it each frame.
     static void deliver();
     // Stops the worker, dropping what is queued (at exit; a later send starts it again).
     static void shutdown();
+
+    // Error texts, for callers that tell the cases apart.
+    static constexpr const char* TooLarge = "too large";
+    static constexpr const char* Timeout = "timeout";
+    static constexpr const char* RefusedScheme = "refused scheme";
+    static constexpr const char* TooManyRedirects = "too many redirects";
+    static constexpr const char* Untrusted = "certificate not trusted";
 };
 
 } // namespace engine
