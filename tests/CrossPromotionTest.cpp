@@ -304,3 +304,19 @@ TEST_F(CrossPromotionTest, HouseAdOfflineStartUsesTheCache) {
     EXPECT_EQ(vm.GameURL, "https://g.example/1");
     EXPECT_EQ(log.count(LogLevel::Info, "Cross-promotion: no feed"), 0);
 }
+
+TEST_F(CrossPromotionTest, PicturesBeforeLinksStillShowTheIcon) {
+    serveGoodFeed();
+    std::vector<std::pair<std::string, PromoTransport::Done>> held;
+    PromoTransport::use([&](const std::string& url, size_t, PromoTransport::Done done) { held.emplace_back(url, done); });
+    auto& jp = GameObject::create("Feed").addComponent<jsonParsing>();
+    jp.ServerUrlForLinks = "http://127.0.0.1:1/links.txt";
+    jp.GameImagesURLs = {"http://127.0.0.1:1/a.png", "http://127.0.0.1:1/b.png", "http://127.0.0.1:1/c.png"};
+    rt.runFrames(1);
+    jp.showIcons();
+    ASSERT_EQ(held.size(), 4u + 4u); // the first round and the menu's retry
+    for (size_t i = held.size(); i-- > 0;) // pictures answer first, the link list last
+        held[i].second(true, server.files[held[i].first]);
+    EXPECT_TRUE(jp.IconObject);
+    EXPECT_EQ(jp.GenaricURL, "https://a.example/1");
+}

@@ -125,6 +125,16 @@ void buildTitle(GameObject& canvas, MainMenuScript& menu) {
         const PromoSettings& promo = PromoSettings::current();
         GameObject& feeds = GameObject::create("CrossPromotion");
         auto& icons = feeds.addComponent<jsonParsing>();
+        // Lower right of the title, hidden until there is a picture; a press opens the game on show.
+        GameObject& view = CanvasElements::rect("PromoIcon", title, 500, -115, 160, 160);
+        icons.iconView = &CanvasElements::rect("Picture", view, 0, 0, 160, 160).addComponent<Image>();
+        Ref<jsonParsing> feed(icons);
+        Button& press = view.addComponent<Button>();
+        icons.iconPanel = &press;
+        press.addListener([feed] {
+            if (jsonParsing* f = feed.get()) f->ShowGame();
+        });
+        view.setActive(false);
         icons.ServerUrlForLinks = promo.iconLinksUrl;
         icons.GameImagesURLs = promo.iconImageUrls;
         auto& house = feeds.addComponent<VelmiraManager>();

@@ -3,6 +3,7 @@
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/platform/LinkOpener.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "game/promo/PromoCache.h"
 #include "game/promo/PromoFeed.h"
 #include "game/promo/PromoTransport.h"
@@ -38,6 +39,8 @@ void jsonParsing::takeLinks(const std::string& text, bool fromCache) {
     if (!fromCache) engine::Log::info("File Read Successfully from server");
     LinksArray = feed.lines; // replaces: a second read must not push the links down the list
     if (!fromCache) PromoCache::store(kLinksKey, text);
+    // The pictures may have come first and found no links to rotate.
+    if (showiconinmainmenu && imagesCont > 0 && !IconObject) showIconsNew();
 }
 
 void jsonParsing::ReadDataFromURLForTextFile() {
@@ -77,6 +80,7 @@ bool jsonParsing::takePicture(size_t slot, const std::string& bytes) {
         return false;
     }
     if (GameImageArray[slot].rgba.empty()) ++imagesCont;
+    engine::CanvasRenderer::setSpritePicture("promo-icon-" + std::to_string(slot), img);
     GameImageArray[slot] = std::move(img);
     return true;
 }
@@ -125,6 +129,7 @@ void jsonParsing::showIconsNew() {
     }
     if (LinksArray.size() < PromoFeed::kMinLines) return; // the rotation needs three links
     IconObject = true;
+    if (engine::Component* panel = iconPanel.get()) panel->gameObject().setActive(true);
     startRotation();
 }
 
@@ -144,6 +149,7 @@ void jsonParsing::ChangeGame(int index) {
 
 void jsonParsing::EnableDisableImages(int index) {
     for (size_t i = 0; i < slotActive.size(); ++i) slotActive[i] = int(i) == index;
+    if (engine::Image* view = iconView.get()) view->sprite = "promo-icon-" + std::to_string(index);
 }
 
 void jsonParsing::ShowGame() {
@@ -153,4 +159,5 @@ void jsonParsing::ShowGame() {
 void jsonParsing::HideIcons() {
     showiconinmainmenu = false;
     IconObject = false;
+    if (engine::Component* panel = iconPanel.get()) panel->gameObject().setActive(false);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/PngImage.h"
+#include "engine/ui/Image.h"
 
 // The small rotating icon of other games on the title: up to three pictures shown one
 // after another, 4 s each; tapping it opens the link of the game on show.
@@ -18,6 +19,8 @@ public:
     std::vector<engine::PngImage> GameImageArray;
     std::vector<bool> slotActive;             // which icon slot is on show
     bool IconObject = false;                  // the icon panel is shown
+    engine::Ref<engine::Image> iconView;       // where the icon on show is drawn, if anywhere
+    engine::Ref<engine::Component> iconPanel;  // shown and hidden with the icon (its press opens the link)
     std::string GenaricURL;
     int imagesCont = 0;
     bool showiconinmainmenu = false;
