@@ -23,6 +23,8 @@
 #include "game/ads/AdsCallingManager.h"
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsSystem.h"
+#include "game/promo/PromoCache.h"
+#include "game/promo/PromoSettings.h"
 #include "game/state/BackStack.h"
 #include "game/state/Constant.h"
 
@@ -86,6 +88,9 @@ bool Application::init(const AppOptions& options, std::string* error) {
     Analytics::start(dataDir_, settings.analytics, settings.analyticsUrl);
     // The facade passes its analytics operations on unchanged.
     AdsCallingManager::forwardAnalyticsTo([](const std::string& op, const engine::Args& args) { Analytics::operation(op, args); });
+    PromoSettings::current() = {settings.promoIconLinksUrl, settings.promoIconImageUrls, settings.houseAdFeedUrl,
+                                settings.houseAdImage1Url, settings.houseAdImage2Url, settings.packageName};
+    PromoCache::useFolder(dataDir_ + "/promo");
 
     // The player's machine settings, for the game's settings screen through UserSettings.
     std::string userError;

@@ -58,17 +58,32 @@ bool readInto(const std::string& path, bool required, GameSettings& out, std::st
         }
         *f.value = value;
     }
-    for (auto [name, value] : {std::pair{"adsUrl", &out.adsUrl}, std::pair{"adsUrl2", &out.adsUrl2}}) {
+    // Download addresses: empty turns the download off, anything else must be http(s).
+    auto downloadRefusal = [](const std::string& v) { return v.empty() ? std::string() : engine::LinkPolicy::refusal(v); };
+    const std::pair<const char*, std::string*> downloads[] = {
+        {"promoIconLinksUrl", &out.promoIconLinksUrl}, {"houseAdFeedUrl", &out.houseAdFeedUrl},
+        {"houseAdImage1Url", &out.houseAdImage1Url}, {"houseAdImage2Url", &out.houseAdImage2Url},
+        {"adsUrl", &out.adsUrl}, {"adsUrl2", &out.adsUrl2}};
+    for (const auto& [name, value] : downloads) {
         if (!j.contains(name)) continue;
-        const nlohmann::json& v = j[name];
-        const std::string why = !v.is_string() ? "expected a string"
-                                : v.get<std::string>().empty() ? ""
-                                                                : engine::LinkPolicy::refusal(v.get<std::string>());
+        const std::string why = j[name].is_string() ? downloadRefusal(j[name].get<std::string>()) : "expected a string";
         if (!why.empty()) {
             if (error) *error = path + ": field \"" + name + "\": not a usable address (" + why + ")";
             return false;
         }
-        *value = v.get<std::string>();
+        *value = j[name].get<std::string>();
+    }
+    if (j.contains("promoIconImageUrls")) {
+        const nlohmann::json& v = j["promoIconImageUrls"];
+        std::vector<std::string> urls;
+        bool good = v.is_array() && v.size() <= 3;
+        for (size_t i = 0; good && i < v.size(); ++i) good = v[i].is_string() && downloadRefusal(v[i].get<std::string>()).empty();
+        if (!good) {
+            if (error) *error = path + ": field \"promoIconImageUrls\": expected up to three http(s) addresses";
+            return false;
+        }
+        for (const auto& u : v) urls.push_back(u.get<std::string>());
+        out.promoIconImageUrls = urls;
     }
     if (j.contains("touchControls")) {
         const nlohmann::json& v = j["touchControls"];

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/vehicle/TouchDrivingControls.h"
 
@@ -11,6 +12,10 @@ struct GameSettings {
     std::string storeLinkFormat; // the store page's address, "{id}" standing for packageName
     std::string moreGamesUrl;    // the maker's page of other games
     std::string adsUrl, adsUrl2; // house-ad manifests; empty: no ads are requested
+    // Cross-promotion downloads; empty (the default) requests nothing.
+    std::string promoIconLinksUrl;
+    std::vector<std::string> promoIconImageUrls;
+    std::string houseAdFeedUrl, houseAdImage1Url, houseAdImage2Url;
     // "touchControls": "auto" (on the first touch), "always" or "never".
     engine::TouchDrivingControls::Show touchControls = engine::TouchDrivingControls::Show::OnFirstTouch;
     // "analytics": play-progress events kept in analytics.jsonl; false writes and sends none.

@@ -18,6 +18,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/promo/PromoSettings.h"
+#include "game/promo/VelmiraManager.h"
+#include "game/promo/jsonParsing.h"
 #include "game/menu/CarMovingScript.h"
 #include "game/menu/MainMenuScript.h"
 #include "game/menu/MenuOperations.h"
@@ -117,6 +120,29 @@ void titleEntrance(GameObject& title) {
 void buildTitle(GameObject& canvas, MainMenuScript& menu) {
     GameObject& title = screen("TitlePanel", canvas, Color::clear(), true);
     menu.mianMenu = &title;
+    // The cross-promotion icon and house ad, found by the handler by type name.
+    {
+        const PromoSettings& promo = PromoSettings::current();
+        GameObject& feeds = GameObject::create("CrossPromotion");
+        auto& icons = feeds.addComponent<jsonParsing>();
+        // Lower right of the title, hidden until there is a picture; a press opens the game on show.
+        GameObject& view = CanvasElements::rect("PromoIcon", title, 500, -115, 160, 160);
+        icons.iconView = &CanvasElements::rect("Picture", view, 0, 0, 160, 160).addComponent<Image>();
+        Ref<jsonParsing> feed(icons);
+        Button& press = view.addComponent<Button>();
+        icons.iconPanel = &press;
+        press.addListener([feed] {
+            if (jsonParsing* f = feed.get()) f->ShowGame();
+        });
+        view.setActive(false);
+        icons.ServerUrlForLinks = promo.iconLinksUrl;
+        icons.GameImagesURLs = promo.iconImageUrls;
+        auto& house = feeds.addComponent<VelmiraManager>();
+        house.serverlink = promo.houseAdFeedUrl;
+        house.firstGameImage = promo.houseAdImage1Url;
+        house.secondGameImage = promo.houseAdImage2Url;
+        house.ownStoreId = promo.ownStoreId;
+    }
     title.addComponent<MainMenuHandler>();
     screen("Backdrop", title, Color(0.02f, 0.03f, 0.06f, 0.45f), true);
     const Color subtitle(0.92f, 0.92f, 0.95f, 1);

@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasRenderer.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
@@ -13,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
+#include "engine/render/PngImage.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasDraw.h"
 #include "engine/ui/FocusNavigator.h"
@@ -141,8 +143,41 @@ void CanvasRenderer::routePointer(const CanvasLayout& layout) {
     impl_->held = impl_->pressing;
 }
 
+namespace {
+// Pictures waiting for a GL context, and the textures made of them, by sprite name.
+std::map<std::string, PngImage>& pendingPictures() {
+    static std::map<std::string, PngImage> p;
+    return p;
+}
+std::map<std::string, GLuint>& pictureTextures() {
+    static std::map<std::string, GLuint> t;
+    return t;
+}
+} // namespace
+
+void CanvasRenderer::setSpritePicture(const std::string& sprite, const PngImage& picture) {
+    pendingPictures()[sprite] = picture;
+}
+
 void CanvasRenderer::render() {
     if (impl_->window) {
+        for (auto& [name, pic] : pendingPictures()) {
+            GLuint& id = pictureTextures()[name];
+            if (pic.rgba.empty()) {
+                if (id) glDeleteTextures(1, &id);
+                id = 0;
+                setSpriteTexture(name, nullptr);
+                continue;
+            }
+            if (!id) glGenTextures(1, &id);
+            glBindTexture(GL_TEXTURE_2D, id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width, pic.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            setSpriteTexture(name, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+        }
+        pendingPictures().clear();
         if (impl_->frameOpen) ImGui::EndFrame(); // present() was skipped last frame
         impl_->split = false;
         ImGui_ImplOpenGL3_NewFrame();

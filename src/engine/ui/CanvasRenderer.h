@@ -9,6 +9,8 @@
 
 namespace engine {
 
+struct PngImage;
+
 class Button;
 
 // Draws the canvas of every active root with Dear ImGui in window mode, and turns mouse or
@@ -42,6 +44,9 @@ public:
 
     // A texture (an ImTextureID, e.g. a GL texture name) drawn for an Image's sprite.
     void setSpriteTexture(const std::string& sprite, void* textureId);
+    // A decoded picture for an Image's sprite (downloaded icons); uploaded at the next frame
+    // with a window. An empty picture removes it.
+    static void setSpritePicture(const std::string& sprite, const PngImage& picture);
 
     // Immediate-mode drawing for this frame, in window pixels, over the canvas and under ImGui
     // windows; callable from any hook, drawn at present(). angleDeg turns clockwise about the

@@ -1,0 +1,6 @@
+#include "game/promo/PromoSettings.h"
+
+PromoSettings& PromoSettings::current() {
+    static PromoSettings s;
+    return s;
+}
