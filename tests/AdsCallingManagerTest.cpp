@@ -64,7 +64,7 @@ protected:
         rt.build([&] { ads = &GameObject::create("AdsCallingManager").addComponent<AdsCallingManager>(); });
         rt.runFrames(1);
     }
-    void at(const std::string& moment, std::initializer_list<std::string> ops) {
+    void at(const std::string& moment, const std::vector<std::string>& ops) {
         AdsBridge::Moment m(moment);
         for (const std::string& op : ops) EXPECT_TRUE(AdsBridge::call(op)) << op;
     }
@@ -86,7 +86,7 @@ TEST_F(AdsCallingManagerTest, EachMomentGivesItsAdsInOrder) {
     // The calls the screens make at each moment, and what the journal shows for them.
     struct Case {
         const char* moment;
-        std::initializer_list<std::string> ops;
+        std::vector<std::string> ops; // not an initializer_list: its array would end with the table's line
         std::vector<Line> shown;
     };
     const std::vector<Case> cases = {

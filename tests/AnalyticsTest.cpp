@@ -424,6 +424,12 @@ TEST(AnalyticsUploader, AServerStoppedAndRestartedMidRunGetsEveryEventOnce) {
 // The same through the real client and server: the child is killed while the server holds
 // the reply to its second batch; a restart sends the rest, repeating only that batch.
 TEST(AnalyticsUploader, SigkillWhileARealServerHoldsTheReplyLosesNoEvent) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The child is forked from a process whose server thread is running; under ASan its
+    // allocator lock can be held at the fork and the child's first download never starts.
+    // The seam's SIGKILL test above covers the same rule on every build.
+    GTEST_SKIP() << "fork of a threaded process under AddressSanitizer";
+#endif
     HttpShutdown httpDown;
     support::TempDir dir;
     support::TestHttpServer server;
