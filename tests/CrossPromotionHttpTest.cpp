@@ -16,50 +16,17 @@
 #include "support/GameSceneTest.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TestPng.h"
 #include "support/TestHttpServer.h"
 
 using namespace engine;
 
 namespace {
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void flushNothing(png_structp) {}
+std::string tinyPng() { return support::writePng(8, 8, PNG_COLOR_TYPE_RGBA, 8, true); }
 
-std::string tinyPng() {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, 8, 8, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(32, 0x80);
-    std::vector<png_bytep> rows(8, row.data());
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-// The same picture claiming 100000 x 100000 pixels, its checksum made good again.
-std::string bombPng() {
-    std::string b = tinyPng();
-    for (int at : {16, 20}) b[at] = 0, b[at + 1] = char(0x01), b[at + 2] = char(0x86), b[at + 3] = char(0xa0);
-    uint32_t c = 0xffffffffu;
-    for (int i = 12; i < 29; ++i) {
-        c ^= uint8_t(b[i]);
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    c ^= 0xffffffffu;
-    for (int i = 0; i < 4; ++i) b[29 + i] = char((c >> (24 - 8 * i)) & 0xff);
-    return b;
-}
+// The same picture claiming 100000 x 100000 pixels.
+std::string bombPng() { return support::withClaimedSize(tinyPng(), 100000, 100000); }
 
 class CrossPromotionHttpTest : public support::GameSceneTest {
 protected:

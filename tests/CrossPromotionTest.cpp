@@ -14,34 +14,13 @@
 #include "support/GameSceneTest.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
+#include "support/TestPng.h"
 
 using namespace engine;
 
 namespace {
 
-void appendBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
-}
-void flushNothing(png_structp) {}
-
-std::string tinyPng() {
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, 4, 4, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_byte row[12] = {200, 10, 10, 200, 10, 10, 200, 10, 10, 200, 10, 10};
-    for (int y = 0; y < 4; ++y) png_write_row(png, row);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
+std::string tinyPng() { return support::writePng(4, 4, PNG_COLOR_TYPE_RGB, 8, false); }
 
 // Answers from a table of addresses at once; an address not in it fails like no network.
 struct FakeServer {
@@ -219,17 +198,7 @@ TEST_F(CrossPromotionTest, FreshOfflineStartShowsNothingAndLogsOnce) {
 TEST_F(CrossPromotionTest, BrokenOrBombPicturesAreRefused) {
     serveGoodFeed();
     // A tiny file that claims 100000 x 100000 pixels, checksum intact.
-    std::string bomb = tinyPng();
-    for (int at : {16, 20}) {
-        bomb[at] = 0, bomb[at + 1] = char(0x01), bomb[at + 2] = char(0x86), bomb[at + 3] = char(0xa0);
-    }
-    uint32_t c = 0xffffffffu;
-    for (int i = 12; i < 29; ++i) {
-        c ^= uint8_t(bomb[i]);
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    c ^= 0xffffffffu;
-    for (int i = 0; i < 4; ++i) bomb[29 + i] = char((c >> (24 - 8 * i)) & 0xff);
+    const std::string bomb = support::withClaimedSize(tinyPng(), 100000, 100000);
     server.files["http://127.0.0.1:1/a.png"] = bomb;
     server.files["http://127.0.0.1:1/b.png"] = "not a picture";
     auto& jp = makeIcons();
