@@ -22,6 +22,9 @@ public:
     // When set, its main texture and offset are drawn instead of the two above (added to
     // them for the offset) and its colour multiplies `color`; renderers may share one.
     std::shared_ptr<Material> sharedMaterial;
+    // Added light of this renderer alone (a brake lamp lit while braking), on top of the
+    // material's.
+    Color emissive = Color(0, 0, 0, 0);
 };
 
 } // namespace engine
