@@ -16,6 +16,8 @@
 #include "support/GameSceneTest.h"
 #include "support/TempDir.h"
 #include "support/TestHttpServer.h"
+#include "support/TestPng.h"
+#include "engine/ui/Image.h"
 
 #include <chrono>
 #include <thread>
@@ -44,6 +46,8 @@ protected:
         GameSceneTest::SetUp();
         AdsCallingManager::AdsInstance = nullptr;
         AdLog::openFile(tmp.file("ads.jsonl"));
+        // Online at once unless a test says otherwise.
+        AdsCallingManager::useConnectivity("probe", [](const std::string&, long, std::function<void(bool, long)> cb) { cb(true, 12); });
     }
     void TearDown() override {
         AdLog::close();
@@ -101,7 +105,8 @@ TEST_F(AdsCallingManagerTest, EachMomentGivesItsAdsInOrder) {
          {{"level failed", "B", "interstitial", "shown"}, {"level failed", "A", "banner", "shown"}}},
         {"home", {"showAdds", "HideBigBanner"}, {{"home", "A", "interstitial", "shown"}, {"home", "A", "banner", "hidden"}}},
     };
-    std::vector<Line> expected;
+    // The small banner goes up when the first check finds the device online, and stays.
+    std::vector<Line> expected = {{"-", "A", "smallbanner", "shown"}};
     for (const Case& c : cases) {
         at(c.moment, c.ops);
         // The shown interstitial is closed by the player before the next moment.
@@ -111,6 +116,7 @@ TEST_F(AdsCallingManagerTest, EachMomentGivesItsAdsInOrder) {
     }
     EXPECT_EQ(journal(true), expected);
     EXPECT_TRUE(a->showing(AdKind::Banner) == false) << "home hides the large banner";
+    EXPECT_TRUE(a->showing(AdKind::SmallBanner)) << "nothing in the game hides the small banner";
 }
 
 TEST_F(AdsCallingManagerTest, InterstitialsAlternateAndFallBack) {
@@ -321,7 +327,7 @@ TEST_F(AdsCallingManagerTest, HouseAdsFromTwoRealServersAlternate) {
     ASSERT_TRUE(one.start());
     ASSERT_TRUE(two.start());
     one.route("/ads/manifest.json", 200, R"({"creatives":[{"title":"One","image":"p.png"}]})", "application/json");
-    one.route("/ads/p.png", 200, "\x89PNG broken", "image/png");
+    one.route("/ads/p.png", 200, support::writePng(40, 20, 6, 8, false), "image/png");
     two.route("/m.json", 200, R"({"creatives":[{"title":"Two"}]})", "application/json");
     AdsCallingManager::configure(one.url("/ads/manifest.json"), two.url("/m.json"));
     rt.build([&] { ads = &GameObject::create("AdsCallingManager").addComponent<AdsCallingManager>(); });
@@ -338,11 +344,16 @@ TEST_F(AdsCallingManagerTest, HouseAdsFromTwoRealServersAlternate) {
         return ads->primary()->ready(AdKind::Interstitial) && ads->secondary()->ready(AdKind::Interstitial) &&
                ads->primary()->ready(AdKind::Banner);
     }));
-    EXPECT_EQ(one.hits("/ads/p.png"), 2) << "the interstitial's and the banner's picture";
+    EXPECT_EQ(one.hits("/ads/p.png"), 3) << "the interstitial's and both banners' pictures";
+    EXPECT_GE(one.hits("/ads/manifest.json"), 1) << "the connectivity check asks the first ads address";
     at("pause", {"showAdds"});
     GameObject* first = rt.find("AdsCanvas/house/interstitial");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(rt.find("AdsCanvas/house/interstitial/Title")->getComponent<Text>()->text, "One");
+    const Image* picture = first->getComponent<Image>();
+    EXPECT_FALSE(picture->sprite.empty()) << "the decoded picture fills the panel";
+    EXPECT_EQ(picture->color.r, 1.0f);
+    EXPECT_EQ(rt.find("AdsCanvas/house/interstitial/Close/Label")->getComponent<Text>()->text, "Close");
     rt.find("AdsCanvas/house/interstitial/Close")->getComponent<Button>()->press();
     at("level failed", {"showAdds"});
     ASSERT_NE(rt.find("AdsCanvas/house2/interstitial"), nullptr);

@@ -84,7 +84,7 @@ bool Application::init(const AppOptions& options, std::string* error) {
     else LinkOpener::use(std::make_unique<RecordingLinkBackend>());
     Constant::touchControls = settings.touchControls;
     AdLog::openFile(dataDir_ + "/ads.jsonl");
-    AdsCallingManager::configure(settings.adsUrl, settings.adsUrl2);
+    AdsCallingManager::configure(settings.adsUrl, settings.adsUrl2, settings.adsPingUrl);
     Analytics::start(dataDir_, settings.analytics, settings.analyticsUrl);
     // The facade passes its analytics operations on unchanged.
     AdsCallingManager::forwardAnalyticsTo([](const std::string& op, const engine::Args& args) { Analytics::operation(op, args); });

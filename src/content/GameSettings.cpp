@@ -63,7 +63,7 @@ bool readInto(const std::string& path, bool required, GameSettings& out, std::st
     const std::pair<const char*, std::string*> downloads[] = {
         {"promoIconLinksUrl", &out.promoIconLinksUrl}, {"houseAdFeedUrl", &out.houseAdFeedUrl},
         {"houseAdImage1Url", &out.houseAdImage1Url}, {"houseAdImage2Url", &out.houseAdImage2Url},
-        {"adsUrl", &out.adsUrl}, {"adsUrl2", &out.adsUrl2}};
+        {"adsUrl", &out.adsUrl}, {"adsUrl2", &out.adsUrl2}, {"adsPingUrl", &out.adsPingUrl}};
     for (const auto& [name, value] : downloads) {
         if (!j.contains(name)) continue;
         const std::string why = j[name].is_string() ? downloadRefusal(j[name].get<std::string>()) : "expected a string";

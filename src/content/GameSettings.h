@@ -12,6 +12,8 @@ struct GameSettings {
     std::string storeLinkFormat; // the store page's address, "{id}" standing for packageName
     std::string moreGamesUrl;    // the maker's page of other games
     std::string adsUrl, adsUrl2; // house-ad manifests; empty: no ads are requested
+    // "adsPingUrl": what the ads' connectivity check asks; empty asks the first manifest's address.
+    std::string adsPingUrl;
     // Cross-promotion downloads; empty (the default) requests nothing.
     std::string promoIconLinksUrl;
     std::vector<std::string> promoIconImageUrls;

@@ -4,13 +4,15 @@
 
 namespace engine {
 
-enum class AdKind { Banner, Interstitial, Rewarded };
+// Banner is the large 300 x 250 banner; SmallBanner the 320 x 50 strip at the top.
+enum class AdKind { Banner, Interstitial, Rewarded, SmallBanner };
 
 inline const char* adKindName(AdKind k) {
     switch (k) {
     case AdKind::Banner: return "banner";
     case AdKind::Interstitial: return "interstitial";
     case AdKind::Rewarded: return "rewarded";
+    case AdKind::SmallBanner: return "smallbanner";
     }
     return "?";
 }

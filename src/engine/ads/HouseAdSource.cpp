@@ -10,6 +10,7 @@
 #include "engine/platform/LinkPolicy.h"
 #include "engine/render/PngImage.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -29,6 +30,20 @@ GameObject& child(GameObject& parent, const std::string& name) {
     auto& g = GameObject::create(name, &parent.transform());
     g.addComponent<RectTransform>();
     return g;
+}
+
+// A button's fill and its words, filling it.
+void face(GameObject& button, const std::string& words, Color fill) {
+    if (!button.getComponent<Image>()) button.addComponent<Image>().color = fill;
+    GameObject& label = child(button, "Label");
+    if (label.getComponent<Text>()) return;
+    auto& r = *label.getComponent<RectTransform>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    auto& t = label.addComponent<Text>();
+    t.text = words;
+    t.color = Color(0.1f, 0.1f, 0.12f, 1);
 }
 
 GameObject& adsRoot() {
@@ -130,11 +145,12 @@ void HouseAdSource::fetchPicture(AdKind kind, Creative c, Loaded done) {
     req.url = resolve(url_, c.image);
     req.maxBytes = kPictureBytes;
     const uint64_t id = transport_(std::move(req), [this, kind, c, done](const HttpResponse& r) mutable {
-        PngImage png;
-        if (r.ok && r.status >= 200 && r.status < 300 && PngImage::decode(r.body, png)) {
+        auto png = std::make_shared<PngImage>();
+        if (r.ok && r.status >= 200 && r.status < 300 && PngImage::decode(r.body, *png)) {
             c.pictureDecoded = true;
-            c.width = png.width;
-            c.height = png.height;
+            c.width = png->width;
+            c.height = png->height;
+            c.picture = std::move(png);
         }
         loaded_[kind] = c;
         if (done) done(true, "");
@@ -164,6 +180,10 @@ bool HouseAdSource::show(AdKind kind, Closed closed) {
         rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
         rt.anchoredPosition = {0, 0};
         rt.sizeDelta = {300, 250};
+    } else if (kind == AdKind::SmallBanner) {
+        rt.anchorMin = rt.anchorMax = rt.pivot = {0.5f, 1};
+        rt.anchoredPosition = {0, 0};
+        rt.sizeDelta = {320, 50};
     } else {
         rt.anchorMin = {0, 0};
         rt.anchorMax = {1, 1};
@@ -171,15 +191,36 @@ bool HouseAdSource::show(AdKind kind, Closed closed) {
     }
     Image* img = p.getComponent<Image>();
     if (!img) img = &p.addComponent<Image>();
-    img->color = Color(0.08f, 0.08f, 0.12f, 0.95f);
-    // The picture's pixels are the renderer's to upload; until then the panel names it.
-    img->sprite = c.pictureDecoded ? resolve(url_, c.image) : "";
+    // The canvas renderer uploads the picture under the sprite's name; without one the panel
+    // is plain and names the ad.
+    if (c.picture) {
+        img->sprite = name_ + "/" + adKindName(kind) + "/" + c.image;
+        img->color = Color::white();
+        CanvasRenderer::setSpritePicture(img->sprite, *c.picture);
+    } else {
+        img->sprite = "";
+        img->color = Color(0.08f, 0.08f, 0.12f, 0.95f);
+    }
     GameObject& title = child(p, "Title");
     Text* t = title.getComponent<Text>();
     if (!t) t = &title.addComponent<Text>();
     t->text = c.title;
+    const bool strip = kind == AdKind::SmallBanner;
+    auto& trt = *title.getComponent<RectTransform>();
+    if (c.picture && !strip) {
+        // A caption along the bottom, over the picture.
+        trt.anchorMin = {0, 0};
+        trt.anchorMax = {1, 0};
+        trt.pivot = {0.5f, 0};
+        trt.sizeDelta = {0, 40};
+        t->fontSize = 24;
+    } else {
+        t->fontSize = strip ? 20 : 28;
+    }
+    title.setActive(!(c.picture && strip));
     if (!c.link.empty()) {
         GameObject& open = child(p, "Open");
+        face(open, "Open", Color(0.96f, 0.56f, 0.14f, 1));
         auto& ort = *open.getComponent<RectTransform>();
         ort.anchoredPosition = {0, -60};
         ort.sizeDelta = {200, 50};
@@ -199,6 +240,7 @@ bool HouseAdSource::show(AdKind kind, Closed closed) {
         xrt.anchorMin = xrt.anchorMax = {1, 1};
         xrt.anchoredPosition = {-60, -40};
         xrt.sizeDelta = {100, 50};
+        face(x, "Close", Color(0.88f, 0.89f, 0.92f, 1));
         if (!x.getComponent<Button>()) {
             auto& b = x.addComponent<Button>();
             b.addListener([this, kind] { close(kind, true); });

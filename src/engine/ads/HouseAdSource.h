@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace engine {
 
 class GameObject;
+struct PngImage;
 
 // The publisher's own ads: a JSON manifest at a configured address lists creatives, each a
 // PNG picture with a title and a link,
@@ -20,7 +22,8 @@ class GameObject;
 // the next fitting creative in turn and fetches its picture; a creative whose picture does
 // not come or does not decode still shows, as a plain panel with its title. Shown ads are
 // canvas panels under the root "AdsCanvas": AdsCanvas/<name>/banner (300 x 250, bottom
-// left), .../interstitial and .../rewarded (whole screen, with a Close button).
+// left), .../smallbanner (320 x 50, top), .../interstitial and .../rewarded (whole screen,
+// with a Close button). A decoded picture fills its panel; the title is its caption.
 class HouseAdSource : public AdSource {
 public:
     using Transport = std::function<uint64_t(HttpRequest, HttpClient::Callback)>;
@@ -37,6 +40,7 @@ public:
         std::string title, image, link, kind;
         bool pictureDecoded = false;
         int width = 0, height = 0;
+        std::shared_ptr<const PngImage> picture; // decoded pixels, shared by copies
     };
     // Parses a manifest; false with `error` for anything but the shape above. Links that are
     // not http(s) are dropped (the creative stays, without a link).

@@ -4,6 +4,7 @@
 #include "engine/ads/HouseAdSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
 #include "game/ads/AdsBridge.h"
 #include "game/state/Operations.h"
 
@@ -13,6 +14,8 @@ using engine::AdSource;
 namespace {
 AdsCallingManager::AnalyticsForward g_forward;
 std::unique_ptr<AdSource> g_primary, g_secondary;
+std::string g_pingAddress;
+ConnectivityChecker::Probe g_probe;
 
 std::string currentMoment(const char* fallback) {
     const std::string& m = AdsBridge::moment();
@@ -27,7 +30,13 @@ void AdsCallingManager::useSources(std::unique_ptr<AdSource> primary, std::uniqu
     g_secondary = std::move(secondary);
 }
 
-void AdsCallingManager::configure(const std::string& adsUrl, const std::string& adsUrl2) {
+void AdsCallingManager::useConnectivity(const std::string& address, ConnectivityChecker::Probe probe) {
+    g_pingAddress = address;
+    g_probe = std::move(probe);
+}
+
+void AdsCallingManager::configure(const std::string& adsUrl, const std::string& adsUrl2, const std::string& pingUrl) {
+    useConnectivity(!pingUrl.empty() ? pingUrl : !adsUrl.empty() ? adsUrl : adsUrl2);
     std::unique_ptr<AdSource> a, b;
     if (!adsUrl.empty()) a = std::make_unique<engine::HouseAdSource>("house", adsUrl);
     if (!adsUrl2.empty()) b = std::make_unique<engine::HouseAdSource>("house2", adsUrl2);
@@ -45,6 +54,8 @@ void AdsCallingManager::awake() {
     addnum = 0;
     primary_ = std::move(g_primary);
     secondary_ = std::move(g_secondary);
+    checker_ = std::make_unique<ConnectivityChecker>(g_probe);
+    checker_->address = g_pingAddress;
     engine::keepAcrossScenes(gameObject());
     using Op = Operations;
     expose(Op::showAdds, [this](const engine::Args&) { showAdds(); });
@@ -62,10 +73,55 @@ void AdsCallingManager::awake() {
 
 void AdsCallingManager::start() {
     if (AdsInstance != this || !on()) return;
-    // What stays loaded: an interstitial from each source and the large banner.
-    request(primary_.get(), AdKind::Interstitial);
-    request(secondary_.get(), AdKind::Interstitial);
-    request(primary_.get(), AdKind::Banner);
+    CheckInterNetSTV();
+}
+
+void AdsCallingManager::update() {
+    if (nextCheckIn_ < 0) return;
+    nextCheckIn_ -= engine::Time::deltaTime();
+    if (nextCheckIn_ > 0) return;
+    nextCheckIn_ = -1;
+    CheckInterNetSTV();
+}
+
+void AdsCallingManager::CheckInterNetSTV() {
+    if (!on() || !checker_) return;
+    engine::Ref<engine::Component> self(this);
+    checker_->CheckInternetConnection([this, self](bool online, long pingMs) {
+        if (self) action(online, pingMs);
+    });
+}
+
+void AdsCallingManager::action(bool online, long pingMs) {
+    ++checksDone;
+    engine::AdLog::write(currentMoment("-"), "connectivity", "check",
+                         (online ? "online " : "offline ") + std::to_string(pingMs) + " ms");
+    if (online) {
+        GlobalPingFlag = true;
+        // What stays loaded: an interstitial from each source, the small banner (shown for as
+        // long as the game runs) and the large banner (hidden until a moment shows it).
+        if (!isINterstitalrequested) {
+            isINterstitalrequested = true;
+            request(primary_.get(), AdKind::Interstitial);
+        }
+        if (!isbannerenabled) {
+            isbannerenabled = true;
+            request(primary_.get(), AdKind::SmallBanner);
+        }
+        if (!quelmInitialized && secondary_) {
+            quelmInitialized = true;
+            request(secondary_.get(), AdKind::Interstitial);
+        }
+        if (!havebigbanner) {
+            havebigbanner = true;
+            request(primary_.get(), AdKind::Banner);
+        }
+        engine::Log::info("Net available");
+    } else {
+        engine::Log::info("Net no available");
+        GlobalPingFlag = false;
+    }
+    nextCheckIn_ = kCheckEvery;
 }
 
 void AdsCallingManager::onDestroy() {
@@ -85,10 +141,26 @@ void AdsCallingManager::request(AdSource* s, AdKind kind) {
         s->load(kind, [this, moment, name, kind](bool ok, const std::string& why) {
             engine::AdLog::write(moment, name, engine::adKindName(kind), ok ? "loaded" : "failed: " + why);
             if (!ok) engine::Log::warning("Ads: " + name + " " + engine::adKindName(kind) + " did not load (" + why + ")");
+            if (AdsInstance != this) return;
+            // A failed primary interstitial is asked for again by the next online check.
+            if (!ok && kind == AdKind::Interstitial && primary_ && name == primary_->name()) isINterstitalrequested = false;
+            if (kind == AdKind::SmallBanner) {
+                if (ok) {
+                    try {
+                        primary_->show(AdKind::SmallBanner, {});
+                    } catch (const std::exception& e) {
+                        engine::Log::error(e.what());
+                    }
+                    journal(name, AdKind::SmallBanner, "shown");
+                } else {
+                    isbannerenabled = false;
+                }
+            }
+            if (kind == AdKind::Banner && !ok) havebigbanner = false;
             if (kind == AdKind::Banner && ok) {
                 // Loaded banners start hidden; a show asked for before the load stays unshown.
                 bigBannerLoaded_ = true;
-                if (AdsInstance == this && primary_) primary_->hide(AdKind::Banner);
+                if (primary_) primary_->hide(AdKind::Banner);
             }
         });
     } catch (const std::exception& e) {
