@@ -6,7 +6,12 @@
 #include <string>
 #include <thread>
 
+#include "content/SceneCatalog.h"
 #include "engine/core/Engine.h"
+#include "engine/store/Prefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/promo/PromoSettings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/LinkOpener.h"
 #include "game/promo/PromoCache.h"
@@ -135,4 +140,36 @@ TEST_F(CrossPromotionHttpTest, NoServerNoCacheShowsNothingAndLogsOnce) {
     EXPECT_FALSE(jp.IconObject);
     EXPECT_FALSE(vm.panelShown);
     EXPECT_EQ(log.count(LogLevel::Info, "Cross-promotion: no feed"), 1);
+}
+
+// The house ad in the real title screen: it comes up once its picture has arrived, filled
+// with it; Close (or Esc) puts it away, Play it opens the promoted game, and it comes back
+// each time the title opens.
+TEST_F(CrossPromotionHttpTest, TheHouseAdPanelShowsItsPictureOverTheTitle) {
+    server.route("/house.txt", 200, "com.other.game\nhttps://first.example/game\nhttps://second.example/game\n");
+    server.route("/h1.png", 200, tinyPng(), "image/png");
+    const PromoSettings saved = PromoSettings::current();
+    PromoSettings::current().houseAdFeedUrl = server.url("/house.txt");
+    PromoSettings::current().houseAdImage1Url = server.url("/h1.png");
+    Prefs::setInt("DoneTutorial", 1);
+    SceneCatalog::registerAll(rt);
+    rt.loadSceneNow("MainMenu");
+    rt.runFrames(1);
+    settle();
+    rt.runFrames(1);
+    GameObject* panel = rt.find("Canvas/HouseAdPanel", true);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->activeInHierarchy()) << "shown the first time its picture is in";
+    EXPECT_EQ(rt.find("Canvas/HouseAdPanel/Box/Picture")->getComponent<Image>()->sprite, VelmiraManager::kPictureSprite);
+    rt.find("Canvas/HouseAdPanel/Box/CloseButton")->getComponent<Button>()->press();
+    EXPECT_FALSE(panel->activeSelf());
+    auto* house = rt.findObjectOfType<VelmiraManager>();
+    ASSERT_NE(house, nullptr);
+    house->showVelmira(); // what the title's handler does each time the title opens
+    EXPECT_TRUE(panel->activeSelf());
+    rt.find("Canvas/HouseAdPanel/Box/PlayButton")->getComponent<Button>()->press();
+    EXPECT_FALSE(panel->activeSelf());
+    ASSERT_EQ(LinkOpener::handedOn().size(), 1u);
+    EXPECT_EQ(LinkOpener::handedOn()[0], "https://first.example/game");
+    PromoSettings::current() = saved;
 }

@@ -117,9 +117,10 @@ void titleEntrance(GameObject& title) {
     animator.setEnabled(false);
 }
 
-void buildTitle(GameObject& canvas, MainMenuScript& menu) {
+VelmiraManager& buildTitle(GameObject& canvas, MainMenuScript& menu) {
     GameObject& title = screen("TitlePanel", canvas, Color::clear(), true);
     menu.mianMenu = &title;
+    VelmiraManager* houseAd = nullptr;
     // The cross-promotion icon and house ad, found by the handler by type name.
     {
         const PromoSettings& promo = PromoSettings::current();
@@ -142,6 +143,7 @@ void buildTitle(GameObject& canvas, MainMenuScript& menu) {
         house.firstGameImage = promo.houseAdImage1Url;
         house.secondGameImage = promo.houseAdImage2Url;
         house.ownStoreId = promo.ownStoreId;
+        houseAd = &house;
     }
     title.addComponent<MainMenuHandler>();
     screen("Backdrop", title, Color(0.02f, 0.03f, 0.06f, 0.45f), true);
@@ -165,6 +167,7 @@ void buildTitle(GameObject& canvas, MainMenuScript& menu) {
     // Top left is kept for the coins display.
     CanvasElements::rect("CoinsSpot", title, -375, 305, 190, 56);
     titleEntrance(title);
+    return *houseAd;
 }
 
 void buildModes(GameObject& canvas, MainMenuScript& menu) {
@@ -245,6 +248,32 @@ void buildExit(GameObject& canvas, MainMenuScript& menu) {
     button("NoButton", "No", box, 120, -70, 180, 64, menu, Op::Exitpaneloff).cancel = true;
 }
 
+// The full-screen house ad over everything: the promoted game's picture, a button to open
+// it and a Close button (also Esc). Hidden until the house ad has its picture.
+void buildHouseAd(GameObject& canvas, VelmiraManager& house) {
+    GameObject& p = screen("HouseAdPanel", canvas, Color(0, 0, 0, 0.75f));
+    GameObject& box = CanvasElements::rect("Box", p, 0, 0, 860, 600);
+    box.addComponent<Image>().color = Color(0.12f, 0.13f, 0.18f, 1);
+    house.pictureView = &CanvasElements::rect("Picture", box, 0, 40, 800, 450).addComponent<Image>();
+    Ref<VelmiraManager> ad(house);
+    auto press = [&box](const std::string& name, const std::string& words, float x, Color fill) -> Button& {
+        GameObject& o = CanvasElements::rect(name, box, x, -240, 260, 70);
+        o.addComponent<Image>().color = fill;
+        Text& label = CanvasElements::text("Label", o, 0, 0, words, 28, 260, 70);
+        label.color = kInk;
+        return o.addComponent<Button>();
+    };
+    press("PlayButton", "Play it", -150, kPlay).addListener([ad] {
+        if (VelmiraManager* v = ad.get()) v->GoToPlayStore();
+    });
+    Button& close = press("CloseButton", "Close", 150, kBack);
+    close.cancel = true;
+    close.addListener([ad] {
+        if (VelmiraManager* v = ad.get()) v->CloseVelmira();
+    });
+    house.panel = &p;
+}
+
 } // namespace
 
 void MenuSceneBuilder::build() {
@@ -263,7 +292,7 @@ void MenuSceneBuilder::build() {
 
     // The title first: its animator is the first under the "Menu" canvas, the one the intro
     // starts when its cars have met.
-    buildTitle(canvas, menu);
+    VelmiraManager& houseAd = buildTitle(canvas, menu);
     const MenuIntroBuilder::Parts intro = MenuIntroBuilder::build(scene);
     if (!intro.camera) menu.mianMenu->getComponent<Animator>()->setEnabled(true);
 
@@ -283,6 +312,7 @@ void MenuSceneBuilder::build() {
     menu.settingPanel = settings ? settings : &placeholder("SettingsPanel", "Settings", canvas, menu, Op::SettingPaneloff);
 
     buildExit(canvas, menu);
+    buildHouseAd(canvas, houseAd);
     GameObject& loading = screen("LoadingPanel", canvas, Color(0, 0, 0, 0.92f));
     text("Text", loading, 0, 0, "Loading...", 48);
     text("Hint", loading, 0, -70, "Get ready to ram", 24);

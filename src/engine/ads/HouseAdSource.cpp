@@ -53,6 +53,7 @@ GameObject& adsRoot() {
     rt.anchorMin = {0, 0};
     rt.anchorMax = {1, 1};
     rt.sizeDelta = {0, 0};
+    rt.sortingOrder = 100; // over every scene's canvas
     keepAcrossScenes(root);
     return root;
 }
@@ -171,10 +172,15 @@ bool HouseAdSource::show(AdKind kind, Closed closed) {
     if (it == loaded_.end()) return false;
     const Creative c = it->second;
     // A full-screen ad is used up once shown; the banner stays until hidden.
-    if (kind != AdKind::Banner) loaded_.erase(it);
+    if (kind == AdKind::Interstitial || kind == AdKind::Rewarded) loaded_.erase(it);
     closed_[kind] = std::move(closed);
 
-    GameObject& p = child(child(adsRoot(), name_), adKindName(kind));
+    GameObject& source = child(adsRoot(), name_);
+    auto& srt = *source.getComponent<RectTransform>();
+    srt.anchorMin = {0, 0};
+    srt.anchorMax = {1, 1};
+    srt.sizeDelta = {0, 0};
+    GameObject& p = child(source, adKindName(kind));
     auto& rt = *p.getComponent<RectTransform>();
     if (kind == AdKind::Banner) {
         rt.anchorMin = rt.anchorMax = rt.pivot = {0, 0};
@@ -222,8 +228,10 @@ bool HouseAdSource::show(AdKind kind, Closed closed) {
         GameObject& open = child(p, "Open");
         face(open, "Open", Color(0.96f, 0.56f, 0.14f, 1));
         auto& ort = *open.getComponent<RectTransform>();
-        ort.anchoredPosition = {0, -60};
-        ort.sizeDelta = {200, 50};
+        const bool full = kind == AdKind::Interstitial || kind == AdKind::Rewarded;
+        ort.anchorMin = ort.anchorMax = full ? Vector2{0.5f, 0} : Vector2{0.5f, 0.5f};
+        ort.anchoredPosition = full ? Vector2{0, 100} : Vector2{0, -60};
+        ort.sizeDelta = full ? Vector2{260, 64} : Vector2{200, 50};
         Button* b = open.getComponent<Button>();
         if (!b) {
             b = &open.addComponent<Button>();
@@ -234,7 +242,7 @@ bool HouseAdSource::show(AdKind kind, Closed closed) {
         }
         linkShown_[kind] = c.link;
     }
-    if (kind != AdKind::Banner) {
+    if (kind == AdKind::Interstitial || kind == AdKind::Rewarded) {
         GameObject& x = child(p, "Close");
         auto& xrt = *x.getComponent<RectTransform>();
         xrt.anchorMin = xrt.anchorMax = {1, 1};
@@ -243,6 +251,7 @@ bool HouseAdSource::show(AdKind kind, Closed closed) {
         face(x, "Close", Color(0.88f, 0.89f, 0.92f, 1));
         if (!x.getComponent<Button>()) {
             auto& b = x.addComponent<Button>();
+            b.cancel = true; // Esc closes the ad
             b.addListener([this, kind] { close(kind, true); });
         }
     }

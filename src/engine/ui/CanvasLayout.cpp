@@ -66,8 +66,15 @@ void CanvasLayout::collect(GameObject& obj, const ScreenRect& parent, Vector2 in
 std::vector<CanvasLayout::Element> CanvasLayout::elements(const std::vector<GameObject*>& roots) const {
     std::vector<Element> out;
     const ScreenRect area{0, 0, width_, height_};
+    std::vector<GameObject*> ordered;
     for (GameObject* root : roots)
-        if (root) collect(*root, area, {1, 1}, out);
+        if (root) ordered.push_back(root);
+    auto order = [](GameObject* g) {
+        const auto* r = g->getComponent<RectTransform>();
+        return r ? r->sortingOrder : 0;
+    };
+    std::stable_sort(ordered.begin(), ordered.end(), [&](GameObject* a, GameObject* b) { return order(a) < order(b); });
+    for (GameObject* root : ordered) collect(*root, area, {1, 1}, out);
     return out;
 }
 

@@ -19,6 +19,9 @@ public:
     Vector2 pivot{0.5f, 0.5f};
     Vector2 anchoredPosition{};
     Vector2 sizeDelta{100, 100};
+    // On a root: roots of a higher order are drawn after the others, so over them, and take
+    // the pointer first (ads over the scene's own canvas); equal orders keep scene order.
+    int sortingOrder = 0;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/LinkOpener.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "game/promo/PromoCache.h"
 #include "game/promo/PromoFeed.h"
 #include "game/promo/PromoTransport.h"
@@ -62,6 +63,10 @@ bool VelmiraManager::takePicture(const std::string& bytes) {
     }
     picture = std::move(img);
     isImageDownloaded = true;
+    engine::CanvasRenderer::setSpritePicture(kPictureSprite, picture);
+    if (engine::Image* view = pictureView.get()) {
+        view->sprite = kPictureSprite;
+    }
     return true;
 }
 
@@ -102,12 +107,17 @@ void VelmiraManager::showVelmira() {
         DownloadPicture();
         return;
     }
-    panelShown = true;
+    setPanel(true);
+}
+
+void VelmiraManager::setPanel(bool shown) {
+    panelShown = shown;
+    if (engine::GameObject* p = panel.get()) p->setActive(shown);
 }
 
 void VelmiraManager::GoToPlayStore() {
-    panelShown = false;
+    setPanel(false);
     if (!GameURL.empty()) engine::LinkOpener::open(GameURL);
 }
 
-void VelmiraManager::CloseVelmira() { panelShown = false; }
+void VelmiraManager::CloseVelmira() { setPanel(false); }

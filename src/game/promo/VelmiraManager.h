@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/PngImage.h"
+#include "engine/ui/Image.h"
 
 // The full-screen house ad on the title: one promoted game's picture with a button that
 // opens its link and a close button. The feed's first line is a store identifier; when it
@@ -23,6 +24,10 @@ public:
     std::string GameURL;
     engine::PngImage picture;
     bool panelShown = false;
+    // The full-screen panel and the view its picture fills (the scene's; either may be absent).
+    engine::Ref<engine::GameObject> panel;
+    engine::Ref<engine::Image> pictureView;
+    static constexpr const char* kPictureSprite = "house-ad";
 
     void awake() override;
     void start() override;
@@ -35,5 +40,6 @@ public:
 private:
     void takeFeed(const std::string& text, bool fromCache);
     bool takePicture(const std::string& bytes);
+    void setPanel(bool shown);
     bool downloading_ = false;
 };
