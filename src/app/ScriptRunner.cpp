@@ -1,6 +1,7 @@
 #include "app/ScriptRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -41,6 +43,7 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"start-scene", {1, 1, "start-scene SCENE"}},
         {"wait", {1, 1, "wait SECONDS"}},
         {"frames", {1, 1, "frames COUNT"}},
+        {"wait-real", {1, 1, "wait-real SECONDS"}},
         {"timescale", {1, 1, "timescale SCALE"}},
         {"expect-scene", {1, 1, "expect-scene SCENE"}},
         {"expect-log", {1, 1, "expect-log \"TEXT\""}},
@@ -64,6 +67,8 @@ const std::map<std::string, CommandForm>& commandForms() {
 // A script never runs longer than ten hours of game time.
 constexpr int kMaxWaitSeconds = 36000;
 constexpr int kMaxFrames = kMaxWaitSeconds * 60;
+// Real time passes for what runs on the wall clock (replies, an uploader's back-off).
+constexpr int kMaxRealWaitSeconds = 120;
 
 bool isInteger(const std::string& s) {
     if (s.empty()) return false;
@@ -180,6 +185,10 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
             return fail("expected a 32-bit integer value, got '" + tokens[2] + "' (" + form.usage + ")");
         if ((cmd == "wait" || cmd == "timescale") && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0))
             return fail("expected a number of at least 0, got '" + tokens[1] + "' (" + form.usage + ")");
+        if (cmd == "wait-real" && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0 ||
+                                   std::strtod(tokens[1].c_str(), nullptr) > kMaxRealWaitSeconds))
+            return fail("expected a number of seconds from 0 to " + std::to_string(kMaxRealWaitSeconds) + ", got '" +
+                        tokens[1] + "' (" + form.usage + ")");
         if (cmd == "wait" && std::strtod(tokens[1].c_str(), nullptr) > kMaxWaitSeconds)
             return fail("expected at most " + std::to_string(kMaxWaitSeconds) + " seconds (" + std::string(form.usage) + ")");
         if (cmd == "frames" && (!isInteger(tokens[1]) || std::atoi(tokens[1].c_str()) < 0))
@@ -387,6 +396,19 @@ struct ScriptRunner::Impl {
                 for (int i = 0; i < n; ++i) windowFrame(rt().frameDelta());
             } else {
                 rt().advance(s);
+            }
+        } else if (c.name == "wait-real") {
+            // Frames paced at the real clock: a headless run would otherwise finish its game
+            // time long before a server could answer.
+            using clock = std::chrono::steady_clock;
+            const auto until = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                                  std::chrono::duration<double>(std::strtod(a[0].c_str(), nullptr)));
+            while (clock::now() < until) {
+                const auto next = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                                     std::chrono::duration<double>(rt().frameDelta()));
+                if (windowFrame) windowFrame(rt().frameDelta());
+                else rt().runFrames(1);
+                std::this_thread::sleep_until(std::min(next, until));
             }
         } else if (c.name == "frames") {
             int n = std::atoi(a[0].c_str());
