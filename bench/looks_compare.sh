@@ -15,7 +15,9 @@ new="$(realpath "$2")"
 runs="${RUNS:-5}"
 frames="${FRAMES:-900}"
 log="${LOG:-$(mktemp -d)}"
-mkdir -p "$log"
+mkdir -p "$log" "$log/tmp"
+# campaign_bench keeps its data in the temporary folder: one of our own, away from other runs.
+export TMPDIR="$log/tmp"
 for b in "$old" "$new"; do
     for exe in frame_bench campaign_bench; do
         [ -x "$b/bench/$exe" ] || { echo "no $b/bench/$exe (build it first)" >&2; exit 1; }
@@ -36,7 +38,10 @@ one() {
         add "$side" "q$q" "$(awk '/^whole frame/ {print $3}' "$f")"
     done
     f="$log/$side-campaign-$i.txt"
-    "$b/bench/campaign_bench" > "$f"
+    # Its CPU time too: on a busy machine the wall time mostly measures the others' load.
+    local TIMEFORMAT='%U'
+    { time "$b/bench/campaign_bench" > "$f"; } 2> "$f.cpu"
+    add "$side" cpu "$(tail -1 "$f.cpu")"
     add "$side" campaign "$(sed -n 's/^campaign: .* game s in \([0-9.]*\) wall s.*/\1/p' "$f")"
     add "$side" game "$(sed -n 's/^campaign: \([0-9]*\/[0-9]*\) won, \([0-9]*\) game s.*/\1 won, \2 game s/p' "$f")"
 }
@@ -56,14 +61,14 @@ echo "load after: $(uptime)"
 
 median() { grep -v '^$' | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 printf '\n%-34s %10s %10s %8s\n' "median of $runs runs" old new new/old
-for key in "q1:frame_bench q1, whole frame ms" "q2:frame_bench q2, whole frame ms" "campaign:campaign_bench, wall s"; do
+for key in "q1:frame_bench q1, whole frame ms" "q2:frame_bench q2, whole frame ms" "campaign:campaign_bench, wall s" "cpu:campaign_bench, CPU (user) s"; do
     fig="${key%%:*}"
     o="$(printf '%s' "${values["old $fig"]}" | median)"
     n="$(printf '%s' "${values["new $fig"]}" | median)"
     printf '%-34s %10s %10s %8s\n' "${key#*:}" "$o" "$n" "$(awk -v o="$o" -v n="$n" 'BEGIN {printf (o > 0 ? "%.2f" : "-"), n / o}')"
 done
 for side in old new; do
-    echo "$side runs: q1 $(printf '%s' "${values["$side q1"]}" | tr '\n' ' ')| q2 $(printf '%s' "${values["$side q2"]}" | tr '\n' ' ')| campaign s $(printf '%s' "${values["$side campaign"]}" | tr '\n' ' ')"
+    echo "$side runs: q1 $(printf '%s' "${values["$side q1"]}" | tr '\n' ' ')| q2 $(printf '%s' "${values["$side q2"]}" | tr '\n' ' ')| campaign s $(printf '%s' "${values["$side campaign"]}" | tr '\n' ' ')| CPU s $(printf '%s' "${values["$side cpu"]}" | tr '\n' ' ')"
 done
 # The campaign must play the same matches in both builds for its times to compare.
 og="$(printf '%s' "${values["old game"]}" | sort -u)"
