@@ -75,6 +75,7 @@ struct Case {
     float reverseFrom; // > 0: the car backs up from this far ahead to its place, at 5 m/s
     void (*build)();
     float minFromPivot; // the view keeps at least this much room (not glued to the roof)
+    float wallFace;     // != 0: the camera stays on the car's side of a wall whose face is at this z
 };
 
 void openGround() {}
@@ -97,16 +98,17 @@ void rampBehind() { // the foot of a ramp right behind the car, rising away from
 }
 
 TEST(FollowCameraWallsTest, TheLensIsNeverInsideAColliderNorIsAnythingBetweenItAndThePivot) {
+    constexpr float kBehind = -kCarLength * 0.5f - 0.3f, kAhead = kCarLength * 0.5f + 0.3f;
     const Case cases[] = {
-        {"open ground", false, 0, openGround, 5.5f},
-        {"standing against a wall", false, 0, wallBehind, 2.0f},
-        {"reversing into a wall", false, 6, wallBehind, 2.0f},
-        {"reversing into a tall fence", false, 6, fenceBehind, 0},
-        {"looking back against a wall", true, 0, wallAhead, 2.0f},
-        {"team-mate parked where the camera wants to be", false, 0, mateBehind, 2.0f},
-        {"team-mate close behind, askew", false, 0, mateAlongsideBehind, 2.0f},
-        {"under a low ceiling", false, 0, lowCeiling, 2.0f},
-        {"at the foot of a ramp", false, 0, rampBehind, 2.0f},
+        {"open ground", false, 0, openGround, 5.5f, 0},
+        {"standing against a wall", false, 0, wallBehind, 1.5f, kBehind},
+        {"reversing into a wall", false, 6, wallBehind, 1.5f, kBehind},
+        {"reversing into a tall fence", false, 6, fenceBehind, 1.0f, kBehind},
+        {"looking back against a wall", true, 0, wallAhead, 1.5f, kAhead},
+        {"team-mate parked where the camera wants to be", false, 0, mateBehind, 2.0f, 0},
+        {"team-mate close behind, askew", false, 0, mateAlongsideBehind, 2.0f, 0},
+        {"under a low ceiling", false, 0, lowCeiling, 2.0f, 0},
+        {"at the foot of a ramp", false, 0, rampBehind, 2.0f, 0},
     };
     // One case's first failure ends that case only.
     auto run = [](const Case& c) {
@@ -133,6 +135,12 @@ TEST(FollowCameraWallsTest, TheLensIsNeverInsideAColliderNorIsAnythingBetweenItA
             ASSERT_EQ(touching(at, lens), std::vector<std::string>{})
                 << "frame " << frame << " at " << at.x << ", " << at.y << ", " << at.z;
             ASSERT_EQ(crossed(cam.pivot(), at, player), std::vector<std::string>{}) << "frame " << frame;
+            // Not over the wall's top to look back at the car from outside the arena.
+            if (c.wallFace < 0) {
+                ASSERT_GT(at.z, c.wallFace) << "frame " << frame;
+            } else if (c.wallFace > 0) {
+                ASSERT_LT(at.z, c.wallFace) << "frame " << frame;
+            }
         }
         const Vector3 at = camObj.transform().position();
         EXPECT_GE(Vector3::distance(at, cam.pivot()), c.minFromPivot) << at.x << ", " << at.y << ", " << at.z;

@@ -107,14 +107,31 @@ Vector3 FollowCamera::swing(const Vector3& boom, float lift) {
     return flat / across * (std::cos(pitch) * len) + Vector3::up() * (std::sin(pitch) * len);
 }
 
+Vector3 FollowCamera::keepInside(const Query& q, const Vector3& wanted) const {
+    // A wall between the car and the camera keeps the camera on the car's side of it, however
+    // high over its top the camera would pass: behind a fence it would look back over it.
+    const Vector3 p = pivot();
+    const Vector3 flat{wanted.x - p.x, 0, wanted.z - p.z};
+    const float t = reach(q, p, p + flat);
+    return t < 1 ? p + flat * t + Vector3::up() * (wanted.y - p.y) : wanted;
+}
+
+Vector3 FollowCamera::sighted(const Query& q, const Vector3& lens) const {
+    // Nothing between the pivot and the lens: the line looked along is clear too.
+    const Vector3 p = pivot();
+    return p + (lens - p) * reach(q, p, lens);
+}
+
 float FollowCamera::wantedLift(const Query& q, const Vector3& origin, const Vector3& boom) const {
-    // The lowest swing that keeps most of the boom clear; failing that, the one reaching furthest.
-    float best = 0, bestReach = -1;
+    // The lowest swing that keeps most of the view's depth; failing that, the one keeping most.
+    const float want = Vector3::distance(origin + boom, pivot());
+    float best = 0, bestRoom = -1;
     for (float step : kLiftSteps) {
         const float lift = step * maxLift;
-        const float r = reach(q, origin, origin + swing(boom, lift));
-        if (r >= kEnoughReach) return lift;
-        if (r > bestReach + 1e-3f) best = lift, bestReach = r;
+        const Vector3 arm = swing(boom, lift);
+        const float room = Vector3::distance(sighted(q, origin + arm * reach(q, origin, origin + arm)), pivot());
+        if (room >= kEnoughReach * want) return lift;
+        if (room > bestRoom + 1e-3f) best = lift, bestRoom = room;
         if (maxLift <= 0) break;
     }
     return best;
@@ -122,17 +139,18 @@ float FollowCamera::wantedLift(const Query& q, const Vector3& origin, const Vect
 
 Vector3 FollowCamera::clearPlace(const Query& q, const Vector3& wanted, float kLift, float kOut) {
     const Vector3 origin = castOrigin(q);
-    const Vector3 boom = wanted - origin;
+    const Vector3 boom = keepInside(q, wanted) - origin;
     // The swing eases either way: the reach below keeps every eased boom out of the walls.
     lift_ += (wantedLift(q, origin, boom) - lift_) * kLift;
     const Vector3 arm = swing(boom, lift_);
-    const float r = reach(q, origin, origin + arm);
+    const float len = arm.magnitude();
+    if (len < 1e-4f) return sighted(q, origin);
+    const float clear = reach(q, origin, origin + arm) * len;
     // Into a wall at once; back out eased, so a post flicking past does not jerk the view.
-    reach_ = r < reach_ ? r : reach_ + (r - reach_) * kOut;
-    Vector3 place = origin + arm * reach_;
-    // Last, the sight line itself: nothing between the pivot and the lens.
-    const Vector3 p = pivot();
-    return p + (place - p) * reach(q, p, place);
+    const float cut = std::max(0.0f, Vector3::distance(wanted, origin) - clear);
+    short_ = cut > short_ ? cut : short_ + (cut - short_) * kOut;
+    const float along = std::clamp(Vector3::distance(wanted, origin) - short_, 0.0f, clear);
+    return sighted(q, origin + arm * (along / len));
 }
 
 void FollowCamera::place(const Query& q, const Vector3& pos, float lookBlend) {
@@ -161,7 +179,7 @@ void FollowCamera::place(const Query& q, const Vector3& pos, float lookBlend) {
 void FollowCamera::snap() {
     if (!target) return;
     free_ = wantedPosition();
-    reach_ = 1;
+    short_ = 0;
     const Query q = query();
     place(q, clearPlace(q, free_, 1, 1), 1);
     placed_ = true;

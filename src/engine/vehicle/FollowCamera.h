@@ -14,9 +14,10 @@ class Rigidbody;
 //
 // The camera never sees through a wall or into a vehicle: a sphere as wide as its near plane
 // is swept from just over the target's roof to the wanted place, against everything solid in
-// obstacleLayers but the target's own body (other cars included). A close obstacle swings the
-// boom up so the camera looks down over the roof rather than sitting on it; whatever still
-// blocks pulls the camera in at once, and it eases back out once clear. The queries add no
+// obstacleLayers but the target's own body (other cars included). A wall between the car and
+// the camera keeps it on the car's side (never over the top to look back in); a close obstacle
+// swings the boom up so the camera looks down over the roof rather than sitting on it; whatever
+// still blocks pulls the camera in at once, and it eases back out once clear. The queries add no
 // body and draw no random number, so the simulation runs the same with or without a camera.
 // A CameraShake on the same object is added to the placed pose.
 class FollowCamera : public Component {
@@ -54,12 +55,14 @@ private:
     // The boom from the cast origin toward `wanted`, swung up by `lift` degrees.
     static Vector3 swing(const Vector3& boom, float lift);
     float wantedLift(const Query& q, const Vector3& origin, const Vector3& boom) const;
+    Vector3 keepInside(const Query& q, const Vector3& wanted) const;
+    Vector3 sighted(const Query& q, const Vector3& lens) const;
     Vector3 clearPlace(const Query& q, const Vector3& wanted, float kLift, float kOut);
     void place(const Query& q, const Vector3& pos, float lookBlend);
     bool placed_ = false;
     Vector3 free_{}; // the eased place before any wall pulled it in
     float lift_ = 0;  // degrees the boom is swung up, eased
-    float reach_ = 1; // fraction of the boom in use: snaps in, eases out
+    float short_ = 0; // metres the camera sits short of the wanted place: snaps up, eases down
     Quaternion rest_{}; // the eased look, before any camera shake
     bool shaken_ = false; // the pose placed last carries a shake
 };
