@@ -144,8 +144,9 @@ TEST(FollowCameraWallsTest, TheLensIsNeverInsideAColliderNorIsAnythingBetweenItA
         }
         const Vector3 at = camObj.transform().position();
         EXPECT_GE(Vector3::distance(at, cam.pivot()), c.minFromPivot) << at.x << ", " << at.y << ", " << at.z;
-        // Still looking at the car.
-        EXPECT_GT(Vector3::dot(camObj.transform().forward(), (cam.pivot() - at).normalized()), 0.99f);
+        // Looking at the car, or past it down the view when pulled in.
+        EXPECT_GT(Vector3::dot(camObj.transform().forward(), (cam.lookAt(at) - at).normalized()), 0.99f);
+        EXPECT_GT(Vector3::dot(camObj.transform().forward(), (cam.pivot() - at).normalized()), 0.8f);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

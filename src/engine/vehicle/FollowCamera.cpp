@@ -24,6 +24,8 @@ constexpr float kWidestAspect = 2.0f;
 constexpr float kLiftSteps[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
 constexpr float kEnoughReach = 0.7f;
 constexpr float kSteepest = 80 * kDegToRad;
+// How far past the pivot a pulled-in camera looks, per metre it was pulled in.
+constexpr float kLookLead = 0.6f;
 
 // Heading only: a tilted or flipped car must not swing the camera under the floor.
 Vector3 flatForward(const Transform& t) {
@@ -52,6 +54,17 @@ Vector3 FollowCamera::wantedPosition() const {
     if (!t) return transform().position();
     float side = lookBack ? 1.0f : -1.0f;
     return t->transform().position() + flatForward(t->transform()) * (side * distance) + Vector3::up() * height;
+}
+
+Vector3 FollowCamera::lookAt(const Vector3& from) const {
+    // Pulled in close, the camera looks past the pivot, down the view rather than at the
+    // roof under it.
+    const Vector3 p = pivot();
+    Vector3 ahead{p.x - from.x, 0, p.z - from.z};
+    const float across = ahead.magnitude();
+    if (!target || across < 1e-3f) return p;
+    const float lead = std::clamp(distance - across, 0.0f, distance) * kLookLead;
+    return p + ahead / across * lead;
 }
 
 float FollowCamera::clearance() const {
@@ -157,7 +170,7 @@ void FollowCamera::place(const Query& q, const Vector3& pos, float lookBlend) {
     Transform& tr = transform();
     // Unshaken, the camera's own rotation is where the look eases from (whoever turned it).
     if (!shaken_) rest_ = tr.rotation();
-    Vector3 look = pivot() - pos;
+    Vector3 look = lookAt(pos) - pos;
     if (look.sqrMagnitude() >= 1e-6f) {
         Quaternion want = Quaternion::lookRotation(look);
         rest_ = lookBlend >= 1 ? want : Quaternion::slerp(rest_, want, lookBlend);

@@ -39,6 +39,8 @@ public:
     // Where the camera would sit with no smoothing and no wall.
     Vector3 wantedPosition() const;
     Vector3 pivot() const;
+    // The point looked at from `from`: the pivot, or past it when pulled in close.
+    Vector3 lookAt(const Vector3& from) const;
     // The radius of the swept sphere: the near plane's corners plus wallOffset's margin.
     float clearance() const;
     // Jumps to the wanted pose (after a respawn or a cut).
