@@ -34,6 +34,7 @@ struct Scene {
         GameObject& c = GameObject::create("Camera");
         auto& f = c.addComponent<FollowCamera>();
         f.target = &target;
+        f.alwaysClear = true; // nothing draws here
         return f;
     }
     GameObject& wall(const Vector3& at, int layer = kWallLayer) {

@@ -120,6 +120,7 @@ TEST(FollowCameraWallsTest, TheLensIsNeverInsideAColliderNorIsAnythingBetweenItA
         camObj.addComponent<Camera>();
         auto& cam = camObj.addComponent<FollowCamera>();
         cam.target = &player;
+        cam.alwaysClear = true; // nothing draws here
         cam.lookBack = c.lookBack;
         // The near plane's corners must stay out of every surface, not only its centre.
         const float lens = cam.clearance() * 0.95f;
@@ -160,6 +161,7 @@ TEST(FollowCameraWallsTest, ItSnapsInFrontOfAMateThatDrivesInAndEasesBackOutWhen
     GameObject& camObj = GameObject::create("Camera");
     auto& cam = camObj.addComponent<FollowCamera>();
     cam.target = &player;
+    cam.alwaysClear = true; // nothing draws here
     s.rt.runFrames(30);
     const float free = Vector3::distance(camObj.transform().position(), cam.pivot());
     ASSERT_NEAR(free, Vector3::distance(cam.wantedPosition(), cam.pivot()), 0.05f);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -181,7 +183,7 @@ void FollowCamera::place(const Query& q, const Vector3& pos, float lookBlend) {
     if (shaken_) {
         // A shake must not knock the lens into the wall it sits against either.
         const Vector3 shaken = pos + rest_ * shake->positionOffset();
-        tr.setPosition(pos + (shaken - pos) * reach(q, pos, shaken));
+        tr.setPosition(clearing() ? pos + (shaken - pos) * reach(q, pos, shaken) : shaken);
         tr.setRotation(rest_ * shake->rotationOffsetQuaternion());
     } else {
         tr.setPosition(pos);
@@ -189,12 +191,18 @@ void FollowCamera::place(const Query& q, const Vector3& pos, float lookBlend) {
     }
 }
 
+bool FollowCamera::clearing() const {
+    if (alwaysClear) return true;
+    const Runtime* rt = Runtime::current();
+    return rt && rt->getSystem<RenderSystem>();
+}
+
 void FollowCamera::snap() {
     if (!target) return;
     free_ = wantedPosition();
     short_ = 0;
     const Query q = query();
-    place(q, clearPlace(q, free_, 1, 1), 1);
+    place(q, clearing() ? clearPlace(q, free_, 1, 1) : free_, 1);
     placed_ = true;
 }
 
@@ -208,6 +216,11 @@ void FollowCamera::lateUpdate() {
     float ko = 1 - std::exp(-pullOutDamping * dt);
     // The free place eases as if there were no walls; the walls act on it afterwards.
     free_ = Vector3::lerp(free_, wantedPosition(), kp);
+    // Nobody sees an undrawn camera: a headless match spends nothing on its walls.
+    if (!clearing()) {
+        place({}, free_, kr);
+        return;
+    }
     const Query q = query();
     place(q, clearPlace(q, free_, kl, ko), kr);
 }

@@ -35,6 +35,9 @@ public:
     float pullOutDamping = 3;  // per second, easing back out once a wall is gone
     LayerMask obstacleLayers = kAllLayers;
     bool lookBack = false; // in front of the target, looking back at it
+    // Walls and cars are only kept out of a camera that is drawn (a RenderSystem runs);
+    // true: always, for tests and tools that read the pose without drawing it.
+    bool alwaysClear = false;
 
     // Where the camera would sit with no smoothing and no wall.
     Vector3 wantedPosition() const;
@@ -61,6 +64,7 @@ private:
     Vector3 sighted(const Query& q, const Vector3& lens) const;
     Vector3 clearPlace(const Query& q, const Vector3& wanted, float kLift, float kOut);
     void place(const Query& q, const Vector3& pos, float lookBlend);
+    bool clearing() const;
     bool placed_ = false;
     Vector3 free_{}; // the eased place before any wall pulled it in
     float lift_ = 0;  // degrees the boom is swung up, eased
