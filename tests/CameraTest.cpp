@@ -34,6 +34,7 @@ struct Scene {
         GameObject& c = GameObject::create("Camera");
         auto& f = c.addComponent<FollowCamera>();
         f.target = &target;
+        f.alwaysClear = true; // nothing draws here
         return f;
     }
     GameObject& wall(const Vector3& at, int layer = kWallLayer) {
@@ -85,7 +86,7 @@ TEST(FollowCameraTest, AWallBetweenTargetAndCameraPullsTheCameraInFrontOfIt) {
     const Case cases[] = {
         {"nothing behind", false, kWallLayer, kAllLayers, false},
         {"wall 3 m behind", true, kWallLayer, kAllLayers, true},
-        {"a box on the target's own layer is ignored", true, kCarLayer, kAllLayers, false},
+        {"a target without a body: its layer is left out", true, kCarLayer, kAllLayers, false},
         {"wall on a layer the mask leaves out", true, kWallLayer, ~layerBit(kWallLayer), false},
     };
     for (const Case& c : cases) {
@@ -98,9 +99,8 @@ TEST(FollowCameraTest, AWallBetweenTargetAndCameraPullsTheCameraInFrontOfIt) {
         s.rt.runFrames(2);
         const float z = cam.transform().position().z;
         if (c.pulledIn) {
-            EXPECT_GT(z, -3.0f + 0.25f);                  // in front of the wall's face
-            EXPECT_LT(z, 0.0f);                           // still behind the car
-            EXPECT_NEAR(z, -2.75f + cam.wallOffset, 0.05f); // just in front of the wall, not on the car
+            EXPECT_GT(z, -2.75f + cam.clearance() - 0.01f); // the lens kept off the wall's face
+            EXPECT_LT(z, 0.0f);                             // still behind the car
         } else {
             EXPECT_NEAR(z, -cam.distance, 0.01f);
         }

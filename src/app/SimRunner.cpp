@@ -26,6 +26,7 @@
 #include "engine/ui/Button.h"
 #include "game/cinematics/mode2levels.h"
 #include "game/state/Tags.h"
+#include "game/utilities/LookTowards.h"
 #include "game/tutorial/TutorialGamePlay.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/AIWaypointsContainer.h"
@@ -245,10 +246,14 @@ int destroyedOpponents(const std::vector<Ref<HealthScript>>& opponents) {
 uint64_t SimRunner::stateHash(Application& app) {
     uint64_t h = 1469598103934665603ULL;
     for (GameObject* root : app.runtime().rootObjects()) {
+        // The view is no part of the match: how the camera follows, and the crowd turning to
+        // face it, leave the state alone.
+        if (root->compareTag(Tags::MainCamera)) continue;
         std::vector<const Transform*> stack{&root->transform()};
         while (!stack.empty()) {
             const Transform* t = stack.back();
             stack.pop_back();
+            if (t->gameObject().getComponent<LookTowards>()) continue;
             Vector3 p = t->position();
             Quaternion q = t->rotation();
             // Rounded so the hash reads the simulation, not the last bits of float noise.

@@ -212,7 +212,8 @@ void GameplaySceneBuilder::build() {
     camera.transform().setPositionAndRotation({0, 12, -48}, Quaternion::euler(15, 0, 0));
     camera.addComponent<Camera>().farClip = 600;
     camera.addComponent<AudioListener>();
-    camera.addComponent<FollowCamera>().obstacleLayers = ~layerBit(VehicleFactory::kVehicleLayer);
+    // Other cars block its view as walls do; a passing rocket does not.
+    camera.addComponent<FollowCamera>().obstacleLayers = ~layerBit(WeaponPrefabs::kProjectileLayer);
     camera.addComponent<CameraFollowsPlayer>();
     camera.addComponent<CameraShake>();
     WeaponPrefabs::rocketSound(&camera.transform()); // launches and blasts, heard at the camera

@@ -56,6 +56,7 @@ GameObject& burst(Transform& parent, const std::string& name, const Color& color
 
 // A projectile body: no gravity (it flies straight or steers), a small solid sphere.
 void projectileBody(GameObject& root, float length, const Color& color) {
+    root.setLayer(WeaponPrefabs::kProjectileLayer);
     auto& rb = root.addComponent<Rigidbody>();
     rb.setUseGravity(false);
     rb.setMass(10);

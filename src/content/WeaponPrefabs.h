@@ -34,6 +34,8 @@ struct WeaponPrefabs {
     static std::shared_ptr<engine::AudioClip> missileAlarmSound();
     static std::shared_ptr<engine::AudioClip> pickupSound();
 
+    // Rockets and missiles: small and fast, seen through by the follow camera.
+    static constexpr int kProjectileLayer = 9;
     static constexpr float kRocketSpeed = 60;     // m/s
     static constexpr float kMissileSpeed = 22;    // m/s: a car at full speed can still outrun one
     static constexpr float kMissileTurn = 1.5f;   // degrees per physics step

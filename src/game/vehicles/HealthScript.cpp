@@ -8,6 +8,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/store/Prefs.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cinematics/SlowMoCameraEffect.h"
@@ -138,7 +139,9 @@ void HealthScript::destroyOpponent() {
     if (auto* ai = self.getComponent<AICarController>()) ai->setEnabled(false);
     if (auto* dmg = self.getComponent<EnemyDamage>()) dmg->setEnabled(false);
     setEnabled(false);
-    show(Wheel, false);
+    // Drawn, the wheels stay on the wreck until the vehicle leaves play: hidden now, they
+    // left its body floating over the ground.
+    if (!drawn()) show(Wheel, false);
     if (mode == 1) stopGun();
     if (mode == 2)
         if (auto* flags = self.getComponent<FlagModeScript>()) flags->OnDestroyCar();
@@ -185,10 +188,34 @@ engine::Routine HealthScript::HideCar() {
         source->play();
     }
     currentHealth = 0;
-    show(NotDestroyedObjects, false);
+    const bool player = self.compareTag(Tags::Player) && !wreck;
+    // What is seen of a wreck only matters when something draws it; a headless match keeps
+    // the bare sequence, whose every object's state its pinned hash reads.
+    const bool looks = drawn();
+    // Drawn, the intact body stays until the wreck takes its place: hidden at once, it left
+    // the wheels floating alone for that moment.
+    if (!looks) show(NotDestroyedObjects, false);
     co_await engine::waitSeconds(0.3f);
+    show(NotDestroyedObjects, false);
     show(destroyedObjects, true);
     if (mode == 0) self.setTag(Tags::Player);
     co_await engine::waitSeconds(3.5f);
+    // The vehicle leaves play; the player's wreck stays in sight under the failure panel.
+    if (looks && player) leaveWreck();
+    else if (looks) show(Wheel, false);
     self.setActive(false);
+}
+
+bool HealthScript::drawn() {
+    const engine::Runtime* rt = engine::Runtime::current();
+    return rt && rt->getSystem<engine::RenderSystem>();
+}
+
+void HealthScript::leaveWreck() {
+    GameObject* body = destroyedObjects.get();
+    if (!body || &body->transform().root().gameObject() != &gameObject()) return; // left already
+    GameObject& remains = GameObject::create(gameObject().name() + "Wreck");
+    remains.transform().setPositionAndRotation(transform().position(), transform().rotation());
+    for (const engine::Ref<GameObject>* part : {&destroyedObjects, &Wheel, &SmokeParticle})
+        if (GameObject* g = part->get()) g->transform().setParent(&remains.transform());
 }

@@ -56,6 +56,9 @@ private:
     void destroyPlayer();
     void reportPlayerDestroyed();
     void fellOutOfTheWorld();
+    // Moves the wreck, wheels and smoke to an object of their own, left where the vehicle is.
+    void leaveWreck();
+    static bool drawn(); // a renderer draws this runtime
     bool fellOut_ = false;
     engine::Routine reportAtStepEnd();
     bool reportPending_ = false;
