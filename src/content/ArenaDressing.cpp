@@ -318,6 +318,22 @@ GameObject& ArenaDressing::build(const ArenaData& a, Transform& arena) {
     show(rt, "Stripes", p.stripes, stripes);
     for (size_t i = 0; i < p.tinted.size(); ++i)
         show(rt, "Painted" + std::to_string(i), p.tinted[i].first, material("corrugated", seed + 7), p.tinted[i].second);
+    // After dark each mast throws a pool of its light on the ground toward the middle:
+    // see-through, so it lifts the ground it lies on (the lamps' glow adds to it).
+    if (a.sky != "day" && !d.masts.empty()) {
+        DressingMesh pools;
+        for (size_t i = 0; i < d.masts.size(); ++i) {
+            const auto& m = d.masts[i];
+            const float dist = std::hypot(m.position[0], m.position[1]);
+            const float reach = std::min(m.height * 1.3f, dist), radius = m.height * 1.2f;
+            const float k = dist > 0 ? (dist - reach) / dist : 0;
+            pools.decal({{m.position[0] * k, 0.035f + 0.002f * static_cast<float>(i % 4), m.position[1] * k}}, radius * 2, radius * 2);
+        }
+        auto light = std::make_shared<Material>();
+        light->mainTexture = ProceduralTexture::glow(64);
+        light->emissive = Color(d.lampColor[0] * 0.3f, d.lampColor[1] * 0.3f, d.lampColor[2] * 0.3f, 1);
+        show(rt, "LightPools", pools, light, rgb(d.lampColor, 0.55f), false);
+    }
     if (!p.lamps.empty()) {
         auto lamp = std::make_shared<Material>();
         lamp->emissive = rgb(d.lampColor);
