@@ -9,6 +9,7 @@
 #include "content/ArenaDressing.h"
 #include "content/ContentLibrary.h"
 #include "content/DressingMesh.h"
+#include "content/JsonReader.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Collider.h"
@@ -158,6 +159,51 @@ TEST(DressingMeshTest, PiecesAreClosedAndWoundOutward) {
     }
 }
 
+// The dressing's data is checked like the rest of the arena: a bad entry names its field.
+TEST(DressingDataTest, RefusesWhatItCannotDrawNamingTheField) {
+    using J = nlohmann::json;
+    ArenaData arena;
+    arena.floorSize = {100, 100};
+    arena.props.resize(2);
+    struct Case {
+        const char* what;
+        J dressing;
+        const char* error; // empty: accepted
+    };
+    const Case cases[] = {
+        {"empty", J::object(), ""},
+        {"everything", J::parse(R"({"seed": 4, "ground": "asphalt", "texelMetres": 0.02, "walls": "sheets",
+            "patches": [{"surface": "concrete", "position": [1, 2], "size": [3, 4], "heading": 10}],
+            "masts": [{"position": [60, 60], "height": 20}], "lampColor": [1, 1, 0.5], "props": ["crates", "tyres"]})"), ""},
+        {"unknown ground", J::parse(R"({"ground": "lava"})"), "dressing.ground"},
+        {"unknown patch surface", J::parse(R"({"patches": [{"surface": "ice", "position": [0, 0], "size": [2, 2]}]})"), "dressing.patches[0].surface"},
+        {"patch off the floor", J::parse(R"({"patches": [{"position": [80, 0], "size": [2, 2]}]})"), "dressing.patches[0].position"},
+        {"unknown walls", J::parse(R"({"walls": "hedge"})"), "dressing.walls"},
+        {"more looks than props", J::parse(R"({"props": ["crates", "crates", "crates"]})"), "dressing.props"},
+        {"unknown look", J::parse(R"({"props": ["ramp"]})"), "dressing.props[0]"},
+        {"look not a string", J::parse(R"({"props": [3]})"), "dressing.props[0]"},
+        {"texel too small", J::parse(R"({"texelMetres": 0})"), "dressing.texelMetres"},
+        {"mast too tall", J::parse(R"({"masts": [{"position": [0, 0], "height": 500}]})"), "dressing.masts[0].height"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const J file = {{"dressing", c.dressing}};
+        JsonReader r("arena.json", file);
+        if (!*c.error) {
+            EXPECT_TRUE(DressingData::read(r, arena).present);
+            continue;
+        }
+        try {
+            DressingData::read(r, arena);
+            ADD_FAILURE() << "accepted";
+        } catch (const JsonReader::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.error + "\""), std::string::npos) << e.what();
+        }
+    }
+    const J none = J::object();
+    EXPECT_FALSE(DressingData::read(JsonReader("arena.json", none), arena).present);
+}
+
 class ArenaDressingTest : public support::GameSceneTest {};
 
 struct Sim {
@@ -184,11 +230,15 @@ Sim simulated(const ArenaData& a, ArenaBuilder::Dressing dressing, GameObject** 
             for (auto& c : (*dressed)->getComponentsInChildren<Component>(true))
                 EXPECT_TRUE(dynamic_cast<MeshRenderer*>(c) || dynamic_cast<MeshFilter*>(c))
                     << "a " << typeid(*c).name() << " in the dressing";
-            // Every piece has a mesh with something in it and no NaN.
+            // Every piece has a mesh with something in it and no NaN; all of them together
+            // stay within a budget a software renderer draws every frame.
+            size_t triangles = 0;
             for (auto* f : (*dressed)->getComponentsInChildren<MeshFilter>(true)) {
+                triangles += f->mesh->triangles.size() / 3;
                 EXPECT_FALSE(f->mesh->vertices.empty()) << f->gameObject().name();
                 for (const Vector3& v : f->mesh->normals) EXPECT_FALSE(std::isnan(v.x + v.y + v.z)) << f->gameObject().name();
             }
+            EXPECT_LT(triangles, 40000u);
             *dressed = nullptr; // the runtime goes with this scope
         }
     }
@@ -249,7 +299,7 @@ TEST_F(ArenaDressingTest, HeadlessBuildsNoDressingAndDressingHidesOnlyTheBoxesIt
         if (rr->gameObject().name() == "Lamps") {
             lamps = true;
             EXPECT_GT(rr->sharedMaterial->emissive.r, 0.5f);
-        } else if (rr->gameObject().name() != "Stripes") {
+        } else if (rr->gameObject().name() != "Stripes" && rr->gameObject().name() != "LightPools") {
             ASSERT_TRUE(rr->sharedMaterial) << rr->gameObject().name();
             EXPECT_TRUE(rr->sharedMaterial->normalTexture) << rr->gameObject().name();
         }
