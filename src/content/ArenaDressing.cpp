@@ -57,7 +57,6 @@ struct Pieces {
     DressingMesh rubber, paintRed, paintWhite, concrete, sheet, steel, wood, woodDark, stripes, lamps, ground;
     std::map<std::string, DressingMesh> patchesSoft, patchesHard;
     std::vector<std::pair<DressingMesh, Color>> tinted; // containers and plain boxes, by colour
-    DressingMesh drums;
 };
 
 // Tyre columns filling a footprint (x across, z along), stacked to `height`; the top tyre of
