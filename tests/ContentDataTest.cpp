@@ -105,7 +105,7 @@ TEST(ContentDataTest, BadFilesAreRefusedByFileAndField) {
          "field \"levels[15].opponents[0].boss\": expected true or false"},
         {"unknown gun kind", "levels/shooting.json", [](J& j) { j["levels"][2]["opponents"][0]["gun"] = 3; }, "",
          "field \"levels[2].opponents[0].gun\": expected a whole number from -1 to 2"},
-        {"sky", "arenas/arena0.json", [](J& j) { j["sky"] = "dusk"; }, "", "field \"sky\": expected \"day\" or \"night\""},
+        {"sky", "arenas/arena0.json", [](J& j) { j["sky"] = "noon"; }, "", "field \"sky\": expected \"day\", \"dusk\" or \"night\""},
         {"position beyond float range", "arenas/arena0.json", [](J& j) { j["props"][0]["position"] = {1e39, 0, 0}; }, "",
          "field \"props[0].position\": expected [x, y, z] of numbers from -10000 to 10000"},
         {"position beyond 10 km", "levels/derby.json", [](J& j) { j["levels"][0]["opponents"][0]["position"] = {20000, 0}; },

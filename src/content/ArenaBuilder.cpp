@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/ArenaDressing.h"
 #include "content/HazardBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMesh.h"
@@ -44,7 +45,7 @@ NavMeshCache& ArenaBuilder::sharedCache() {
     return cache;
 }
 
-ArenaBuilder::Result ArenaBuilder::build(const ArenaData& a, NavMeshCache* cache) {
+ArenaBuilder::Result ArenaBuilder::build(const ArenaData& a, NavMeshCache* cache, Dressing dressing) {
     Result result;
     NavMeshGeometry geometry;
     GameObject& root = GameObject::create("Arena");
@@ -105,6 +106,9 @@ ArenaBuilder::Result ArenaBuilder::build(const ArenaData& a, NavMeshCache* cache
     for (size_t i = 0; i < a.opponents.size(); ++i) marker("Opponent" + std::to_string(i), a.opponents[i]);
 
     HazardBuilder::build(a.hazards, rt, geometry);
+    // Looks only, after everything the simulation and the nav mesh see.
+    if (a.dressing.present && (dressing == Dressing::Always || (dressing == Dressing::WhenDrawn && ArenaDressing::wanted())))
+        ArenaDressing::build(a, rt);
 
     std::string error;
     result.navMesh = cache ? cache->get("arena" + std::to_string(a.index), geometry, {}, &error)

@@ -17,8 +17,11 @@ struct ArenaBuilder {
         engine::GameObject* root = nullptr;
         std::shared_ptr<engine::NavMesh> navMesh;
     };
+    // The arena's looks over its colliders (ArenaDressing): where something draws, always
+    // (tests), or never.
+    enum class Dressing { WhenDrawn, Always, Never };
     // cache may be null: the mesh is then built afresh.
-    static Result build(const ArenaData& arena, engine::NavMeshCache* cache);
+    static Result build(const ArenaData& arena, engine::NavMeshCache* cache, Dressing dressing = Dressing::WhenDrawn);
     // The process-wide cache, kept on disk in the user's cache folder ($XDG_CACHE_HOME/derby/navmesh
     // or ~/.cache/derby/navmesh; memory only without a home). setFolder moves it.
     static engine::NavMeshCache& sharedCache();

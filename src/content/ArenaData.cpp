@@ -40,7 +40,7 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
         r.fail("index", std::to_string(expectedIndex) + ", the number in the file's name");
     a.name = r.text("name");
     a.sky = r.text("sky", "day");
-    if (a.sky != "day" && a.sky != "night") r.fail("sky", "\"day\" or \"night\"");
+    if (a.sky != "day" && a.sky != "dusk" && a.sky != "night") r.fail("sky", "\"day\", \"dusk\" or \"night\"");
     JsonReader floor = r.at("floor");
     a.floorSize = floor.vec2("size", 1.0f, kMaxFloorSize);
     a.floorColor = floor.color("color");
@@ -97,6 +97,7 @@ ArenaData ArenaData::load(const std::string& file, int expectedIndex) {
     a.flags = FlagData::read(r, a);
     a.audience = AudienceData::read(r, a);
     a.hazards = HazardData::load(r, a);
+    a.dressing = DressingData::read(r, a);
     return a;
 }
 

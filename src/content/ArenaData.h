@@ -6,6 +6,7 @@
 
 #include "content/FlagData.h"
 #include "content/AudienceData.h"
+#include "content/DressingData.h"
 #include "content/HazardData.h"
 #include "engine/core/Vector3.h"
 
@@ -35,7 +36,7 @@ struct ArenaData {
 
     int index = 0;
     std::string name;
-    std::string sky; // "day" or "night"
+    std::string sky; // "day", "dusk" or "night"
     std::array<float, 2> floorSize{};
     std::array<float, 3> floorColor{};
     std::vector<std::array<float, 2>> fencePoints; // closed polygon, x/z
@@ -50,6 +51,7 @@ struct ArenaData {
     FlagData flags; // Flag matches only
     AudienceData audience;
     HazardData hazards;
+    DressingData dressing; // looks only: nothing the simulation sees
 
     static constexpr int Count = 3;
     // The floor's side is capped so its nav mesh stays one Recast tile of bounded cost.

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "content/ArenaDressing.h"
 #include "content/CanvasElements.h"
+#include "content/DressingMesh.h"
 #include "content/CrowdPictures.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
@@ -51,6 +53,18 @@ Rgb paletteAt(const AudienceData& a, size_t i) {
     return a.crowdColors.empty() ? Rgb{0.8f, 0.2f, 0.2f} : a.crowdColors[i % a.crowdColors.size()];
 }
 
+// Where something draws, stands get textured concrete steps and a sheet-steel roof.
+void dress(GameObject& o, const char* surface, const Color& tint, const Vector3& size) {
+    if (!ArenaDressing::wanted()) return;
+    DressingMesh m; // uvs in metres, so the picture keeps its scale on a long row
+    m.uvPerMetre = 0.4f;
+    m.box({}, size);
+    o.getComponent<MeshFilter>()->mesh = m.mesh();
+    auto* r = o.getComponent<MeshRenderer>();
+    r->sharedMaterial = ArenaDressing::material(surface, 5);
+    r->color = tint;
+}
+
 void stand(const AudienceData::Stand& s, size_t index, Transform& parent, const std::shared_ptr<Material>& crowd) {
     // Facing the arena's middle: local +z points inward, the rows climb away from it.
     const float heading = std::atan2(-s.position[0], -s.position[1]) * Mathf::Rad2Deg;
@@ -64,6 +78,7 @@ void stand(const AudienceData::Stand& s, size_t index, Transform& parent, const 
         GameObject& step = child(g.transform(), "Row" + std::to_string(r), {0, top * 0.5f, z});
         const float shade = 0.5f + 0.04f * static_cast<float>(r % 2);
         look(step, MeshPrimitives::box({s.length, top, AudienceBuilder::kRowDepth}), {shade, shade, shade * 1.05f, 1});
+        dress(step, "concrete", {shade * 1.7f, shade * 1.7f, shade * 1.75f, 1}, {s.length, top, AudienceBuilder::kRowDepth});
         GameObject& people = child(g.transform(), "Crowd" + std::to_string(r), {0, top, z - 0.2f});
         look(people, fans, Color::white());
         auto* rr = people.getComponent<MeshRenderer>();
@@ -77,10 +92,13 @@ void stand(const AudienceData::Stand& s, size_t index, Transform& parent, const 
     GameObject& wall = child(g.transform(), "BackWall",
                              {0, wallHeight * 0.5f, -AudienceBuilder::kRowDepth * static_cast<float>(s.rows) - 0.25f});
     look(wall, MeshPrimitives::box({s.length + 1, wallHeight, 0.5f}), {0.36f, 0.38f, 0.44f, 1});
+    dress(wall, "corrugated", {0.5f, 0.55f, 0.65f, 1}, {s.length + 1, wallHeight, 0.5f});
     GameObject& roof = child(g.transform(), "Roof",
                              {0, wallHeight + 0.1f, -AudienceBuilder::kRowDepth * static_cast<float>(s.rows) * 0.5f});
     look(roof, MeshPrimitives::box({s.length + 1, 0.2f, AudienceBuilder::kRowDepth * static_cast<float>(s.rows) + 0.5f}),
          {0.7f, 0.72f, 0.76f, 1});
+    dress(roof, "corrugated", {0.85f, 0.87f, 0.9f, 1},
+          {s.length + 1, 0.2f, AudienceBuilder::kRowDepth * static_cast<float>(s.rows) + 0.5f});
 }
 
 std::shared_ptr<AudioClip> makeAmbient(const std::string& kind) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/ArenaDressing.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
@@ -42,7 +43,10 @@ GameObject& part(const std::string& name, Transform& parent, const Vector3& loca
                  const Color& color, bool solid, const Quaternion& localRot = Quaternion::identity()) {
     GameObject& o = node(name, parent, localPos, localRot);
     o.addComponent<MeshFilter>().mesh = MeshPrimitives::box(size);
-    o.addComponent<MeshRenderer>().color = color;
+    auto& r = o.addComponent<MeshRenderer>();
+    r.color = color;
+    // Where something draws, the machinery's steel is weathered metal.
+    if ((color == kSteel || color == kDark) && ArenaDressing::wanted()) r.sharedMaterial = ArenaDressing::material("metal", 3);
     if (solid) o.addComponent<BoxCollider>().setSize(size);
     return o;
 }

@@ -1,5 +1,7 @@
 #include "content/LevelProps.h"
 
+#include "content/ArenaDressing.h"
+#include "content/DressingMesh.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/GameObject.h"
@@ -33,12 +35,29 @@ GameObject& child(GameObject& parent, const std::string& name, const Vector3& lo
     return o;
 }
 
-// A standing cylinder: the wheel primitive runs along X, so it is turned upright.
-GameObject& upright(GameObject& parent, const std::string& name, float radius, float height, const Color& c) {
+// A standing cylinder: the wheel primitive runs along X, so it is turned upright. Where
+// something draws it is a textured cylinder of the same place and size in `surface`.
+GameObject& upright(GameObject& parent, const std::string& name, float radius, float height, const Color& c,
+                    const char* surface = "metal") {
     GameObject& o = child(parent, name);
     o.transform().setLocalRotation(Quaternion::euler(0, 0, 90));
-    o.addComponent<MeshFilter>().mesh = MeshPrimitives::wheel(radius, height, 14);
-    o.addComponent<MeshRenderer>().color = c;
+    auto& r = o.addComponent<MeshRenderer>();
+    r.color = c;
+    if (!ArenaDressing::wanted()) {
+        o.addComponent<MeshFilter>().mesh = MeshPrimitives::wheel(radius, height, 14);
+        return o;
+    }
+    DressingMesh m;
+    const Quaternion alongX = Quaternion::fromToRotation(Vector3::up(), Vector3::right());
+    // A tyre's tread picture once across its width; other surfaces keep their scale.
+    const bool tread = std::string(surface) == "tyreRubber";
+    m.uvPerMetre = 1.0f;
+    m.lathe({alongX * Vector3{0, -height * 0.5f, 0}, alongX}, {{radius, 0}, {radius, height}}, 16, true, tread ? 3.0f : 2.0f,
+            tread ? 1.0f / height : 1.0f);
+    o.addComponent<MeshFilter>().mesh = m.mesh();
+    r.sharedMaterial = ArenaDressing::material(surface, 5);
+    // Wood and rubber pictures carry their own colour; metal is painted by the tint.
+    if (std::string(surface) != "metal") r.color = Color::white();
     return o;
 }
 
@@ -108,7 +127,7 @@ GameObject& LevelProps::woodBarrel(GameObject& parent, const std::string& name, 
     GameObject& barrel = child(group, "Barrel", {0, kBarrelHeight * 0.5f, 0});
     barrel.setTag(Tags::Wood);
     barrel.addComponent<BoxCollider>().setSize({kBarrelRadius * 2, kBarrelHeight, kBarrelRadius * 2});
-    GameObject& staves = upright(barrel, "Staves", kBarrelRadius, kBarrelHeight, {0.55f, 0.36f, 0.2f, 1});
+    GameObject& staves = upright(barrel, "Staves", kBarrelRadius, kBarrelHeight, {0.55f, 0.36f, 0.2f, 1}, "wood");
     for (float y : {-0.3f, 0.3f}) {
         GameObject& hoop = upright(staves, "Hoop", kBarrelRadius * 1.04f, 0.08f, {0.25f, 0.25f, 0.25f, 1});
         hoop.transform().setLocalRotation(Quaternion::identity());
@@ -120,7 +139,7 @@ GameObject& LevelProps::woodBarrel(GameObject& parent, const std::string& name, 
         const float dx = 1.3f + 1.0f * static_cast<float>(i);
         GameObject& t = child(group, "Tyre" + std::to_string(i), {dx, kTyreWidth * 0.5f, 0.4f});
         t.addComponent<BoxCollider>().setSize({kTyreRadius * 2, kTyreWidth, kTyreRadius * 2});
-        upright(t, "Rubber", kTyreRadius, kTyreWidth, {0.08f, 0.08f, 0.08f, 1});
+        upright(t, "Rubber", kTyreRadius, kTyreWidth, {0.08f, 0.08f, 0.08f, 1}, "tyreRubber");
         loose(t, kTyreMass);
     }
     return group;

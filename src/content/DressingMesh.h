@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
+#include "engine/render/Mesh.h"
+
+// Collects the scenery pieces of one material into one mesh, so a wall of tyres is one draw
+// instead of hundreds. Pieces are placed by a frame (position and rotation); uvs are in
+// metres times `uvPerMetre` unless a piece says otherwise, so textures keep their scale.
+class DressingMesh {
+public:
+    struct Frame {
+        engine::Vector3 position;
+        engine::Quaternion rotation = engine::Quaternion::identity();
+    };
+
+    float uvPerMetre = 0.25f;
+
+    // A box of `size` centred on the frame; with perFace each face shows the texture once.
+    void box(const Frame& f, const engine::Vector3& size, bool perFace = false);
+    // A solid of revolution round the frame's y axis: profile points (radius, height) from
+    // the bottom up, `sides` faces round; u runs round it, v up the profile. Closed by caps
+    // when the first/last radius is above zero.
+    // With `around` > 0, u runs 0..around round it and v is `vPerMetre` per metre up the
+    // profile instead (a tread picture wrapped a set number of times).
+    void lathe(const Frame& f, const std::vector<std::pair<float, float>>& profile, int sides, bool caps = true,
+               float around = 0, float vPerMetre = 0);
+    // A closed outline (x, y) pulled along the frame's z from -length/2 to +length/2.
+    void extrude(const Frame& f, const std::vector<std::pair<float, float>>& outline, float length);
+    // A flat quad facing up at the frame, uvs 0..1 over it.
+    void decal(const Frame& f, float width, float depth);
+
+    bool empty() const { return vertices_.empty(); }
+    size_t vertexCount() const { return vertices_.size(); }
+    std::shared_ptr<engine::Mesh> mesh() const;
+
+private:
+    uint32_t add(const Frame& f, const engine::Vector3& p, const engine::Vector3& n, float u, float v);
+    void tri(uint32_t a, uint32_t b, uint32_t c) { triangles_.insert(triangles_.end(), {a, b, c}); }
+
+    std::vector<engine::Vector3> vertices_, normals_;
+    std::vector<float> uvs_;
+    std::vector<uint32_t> triangles_;
+};
