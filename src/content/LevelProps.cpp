@@ -10,6 +10,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ExplosionFlash.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -64,6 +65,7 @@ void LevelProps::makeExplosive(GameObject& drum) {
     GameObject& blast = child(drum, "Explosion");
     particles(blast, ParticleSystem::Preset::Explosion);
     particles(child(blast, "Fireball"), ParticleSystem::Preset::Fireball);
+    blast.addComponent<ExplosionFlash>();
     auto& smoke = child(blast, "Smoke").addComponent<ParticleSystem>();
     smoke.applyPreset(ParticleSystem::Preset::Smoke);
     smoke.rate = 30;
