@@ -19,6 +19,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkidMarks.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/vehicle/FollowCamera.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelCollider.h"
@@ -27,6 +29,7 @@
 #include "game/audio/VehicleSounds.h"
 #include "game/vehicles/AICarController.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/vehicles/UIDamageText.h"
 #include "game/vehicles/VehicleFeedback.h"
 #include "support/GameSceneTest.h"
 
@@ -277,11 +280,17 @@ TEST_F(FeedbackTest, BoostFlamesAndTheWiderViewShowOnlyWhileBoosting) {
     EXPECT_FALSE(flaming());
     EXPECT_NEAR(c.camera->fieldOfView, fov, 1e-3f);
 
-    // A car the camera does not follow never touches the view.
-    c.camera->getComponent<FollowCamera>()->target = {};
-    c.drive(1, 0, 0, 2.5f, 1);
+    // Another camera takes over mid-boost: the widened one gets its view back at once and
+    // the new one, which follows nobody, is left alone.
+    c.drive(1, 0, 0, 2.5f, 0.5);
+    EXPECT_GT(c.camera->fieldOfView, fov + 1);
+    Camera& cut = GameObject::create("CutCamera").addComponent<Camera>();
+    cut.depth = c.camera->depth + 1;
+    const float cutFov = cut.fieldOfView;
+    c.drive(1, 0, 0, 2.5f, 0.3);
     EXPECT_TRUE(flaming());
     EXPECT_NEAR(c.camera->fieldOfView, fov, 1e-3f);
+    EXPECT_NEAR(cut.fieldOfView, cutFov, 1e-3f);
 }
 
 TEST_F(FeedbackTest, CrashShakesTheCameraByForceOnlyForTheFollowedCar) {
@@ -409,6 +418,32 @@ TEST_F(FeedbackTest, BlastFlashAndShockwaveGrowThenEnd) {
     EXPECT_EQ(bare->transform().childCount(), 0);
     rt.advance(1);
     EXPECT_TRUE(bare->finished());
+}
+
+TEST_F(FeedbackTest, DamageNumberFloatsForASecondWhateverTheFrameRate) {
+    // At 600 frames a second a number stepped once a frame was gone in a tenth of a second.
+    for (float fps : {30.0f, 60.0f, 600.0f}) {
+        SCOPED_TRACE(testing::Message() << fps << " frames a second");
+        Runtime rt;
+        rt.setFrameDelta(1.0f / fps);
+        GameObject* o = nullptr;
+        RectTransform* rect = nullptr;
+        Text* text = nullptr;
+        rt.build([&] {
+            o = &GameObject::create("damage");
+            rect = &o->addComponent<RectTransform>();
+            rect->anchoredPosition = {10, 20};
+            text = &o->addComponent<Text>();
+            o->addComponent<UIDamageText>().StartText("-25");
+        });
+        Ref<GameObject> alive(*o);
+        rt.advance(0.5);
+        ASSERT_TRUE(alive);
+        EXPECT_NEAR(rect->anchoredPosition.y, 20 + 60, 2.5f); // half-way up
+        EXPECT_NEAR(text->color.a, 0.7f, 0.03f);               // and half faded
+        rt.advance(0.55);
+        EXPECT_FALSE(alive);
+    }
 }
 
 } // namespace

@@ -149,7 +149,7 @@ Prefab LevelProps::damageNumber() {
                       auto& rect = root.addComponent<RectTransform>();
                       rect.sizeDelta = {160, 48};
                       auto& text = root.addComponent<Text>();
-                      text.fontSize = 34;
+                      text.fontSize = 40;
                       text.color = {1, 0.25f, 0.15f, 1};
                       root.addComponent<UIDamageText>();
                   }};

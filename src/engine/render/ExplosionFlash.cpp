@@ -123,8 +123,10 @@ void ExplosionFlash::awake() {
         ps.applyPreset(ParticleSystem::Preset::Flash);
         ps.emitting = false;
         ps.lifetime = flashSeconds * 1.4f;
-        ps.startSize = flashRadius * 2.5f;
-        ps.endSize = flashRadius * 4.0f;
+        // Above the blast and not much wider than the ball, so the ground cuts little of it.
+        g.transform().setLocalPosition({0, flashRadius * 0.5f, 0});
+        ps.startSize = flashRadius * 1.6f;
+        ps.endSize = flashRadius * 2.4f;
         ps.speed = 0;
         ps.startColor = {1, 0.85f, 0.55f, 0.9f};
         ps.endColor = {1, 0.4f, 0.1f, 0};

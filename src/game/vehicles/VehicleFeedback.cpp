@@ -87,13 +87,46 @@ void VehicleFeedback::build() {
         ps.endSize = 0.12f;
         ps.speed = 8;
         ps.spread = 0.1f;
-        ps.startColor = {0.75f, 0.85f, 1.0f, 0.95f};
-        ps.endColor = {1.0f, 0.35f, 0.05f, 0};
+        ps.startColor = {1.0f, 0.75f, 0.35f, 0.9f};
+        ps.endColor = {0.9f, 0.2f, 0.03f, 0};
         ps.maxParticles = 64;
         flames_.emplace_back(ps);
+        // A short blue-white core at the pipe.
+        engine::GameObject& c = engine::GameObject::create("Core", &o.transform());
+        c.setLayer(root.layer());
+        auto& core = c.addComponent<ParticleSystem>();
+        core.applyPreset(ParticleSystem::Preset::Flash);
+        core.emitting = false;
+        core.rate = 120;
+        core.lifetime = 0.06f;
+        core.startSize = 0.3f;
+        core.endSize = 0.12f;
+        core.speed = 6;
+        core.spread = 0.05f;
+        core.startColor = {0.6f, 0.75f, 1.0f, 0.95f};
+        core.endColor = {0.7f, 0.6f, 1.0f, 0};
+        core.maxParticles = 32;
+        cores_.emplace_back(core);
     }
     for (auto* ps : root.getComponentsInChildren<ParticleSystem>(true))
         if (ps->gameObject().name() == "Sparks") sparks_ = ps;
+    // Hot streaks thrown from a hard hit, on top of the controller's own sparks.
+    engine::GameObject& o = engine::GameObject::create("ImpactSparks", &transform());
+    o.setLayer(root.layer());
+    auto& ps = o.addComponent<ParticleSystem>();
+    ps.applyPreset(ParticleSystem::Preset::Sparks);
+    ps.emitting = false;
+    ps.startSize = 0.3f;
+    ps.endSize = 0.08f;
+    ps.speed = 10;
+    ps.lifetime = 0.5f;
+    ps.maxParticles = 160;
+    impact_ = ps;
+}
+
+float VehicleFeedback::random01() {
+    rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<float>(rng_ >> 40) / static_cast<float>(1ULL << 24);
 }
 
 float VehicleFeedback::slipOf(int i) const {
@@ -136,8 +169,23 @@ void VehicleFeedback::crash(float impactSpeed) {
     if (!active()) return;
     if (!built_) build();
     const float k = std::clamp(impactSpeed / std::max(crashFullImpact, 1e-3f), 0.0f, 1.0f);
-    // The controller has just put its sparks at the contact: a harder hit throws more.
-    if (ParticleSystem* s = sparks_.get()) s->burst += static_cast<int>(40 * k);
+    // The controller has just put its sparks at the contact: a harder hit throws more, and
+    // flashes streaks of light out of it.
+    Vector3 at = transform().position();
+    if (ParticleSystem* s = sparks_.get()) {
+        s->burst += static_cast<int>(40 * k);
+        at = s->transform().position();
+    }
+    if (ParticleSystem* p = impact_.get()) {
+        p->transform().setPosition(at);
+        p->burst += 20 + static_cast<int>(80 * k);
+        const int streaks = 10 + static_cast<int>(20 * k);
+        for (int i = 0; i < streaks; ++i) {
+            Vector3 d{random01() * 2 - 1, random01() * 1.2f - 0.2f, random01() * 2 - 1};
+            if (d.sqrMagnitude() < 1e-4f) d = Vector3::up();
+            p->emitStreak(at, at + d.normalized() * (0.6f + 1.8f * k * random01()), 0.08f + 0.06f * random01());
+        }
+    }
     if (followedByCamera())
         if (auto* shake = engine::Camera::active()->getComponent<engine::CameraShake>())
             shake->ShakeOnce(shakeFor(impactSpeed), 7, 0.02f, 0.35f + 0.45f * k, {0.25f, 0.25f, 0.25f}, {1.2f, 1.2f, 2.0f});
@@ -145,12 +193,22 @@ void VehicleFeedback::crash(float impactSpeed) {
 
 void VehicleFeedback::steerFov(float dt, bool boosting) {
     engine::Camera* cam = engine::Camera::active();
+    // Another camera took over (a cut, the wreck's slow motion): the one widened gets its
+    // view back at once, and the new one is never touched unless it follows this car.
+    if (kickedCamera_.get() != cam) {
+        if (engine::Camera* old = kickedCamera_.get()) old->fieldOfView -= fovApplied_;
+        fovApplied_ = 0;
+        kickedCamera_ = {};
+    }
     const bool ours = followedByCamera();
-    float want = ours && boosting ? boostFovKick : 0.0f;
+    const float want = ours && boosting ? boostFovKick : 0.0f;
     float next = fovApplied_ + (want - fovApplied_) * (1 - std::exp(-fovResponse * dt));
     if (std::fabs(next - want) < 0.01f) next = want;
-    if (cam && (ours || fovApplied_ != 0)) cam->fieldOfView += next - fovApplied_;
-    fovApplied_ = cam ? next : 0.0f;
+    if (cam && next != fovApplied_) {
+        cam->fieldOfView += next - fovApplied_;
+        fovApplied_ = next;
+        kickedCamera_ = cam;
+    }
     if (ours && boosting && !wasBoosting_)
         if (auto* shake = cam->getComponent<engine::CameraShake>())
             shake->ShakeOnce(0.35f, 9, 0.05f, 0.6f, {0.1f, 0.1f, 0.2f}, {0.5f, 0.5f, 0.8f});
@@ -179,12 +237,13 @@ void VehicleFeedback::update() {
         }
     }
     const bool boosting = vc && vc->enabled() && vc->boosting;
-    for (auto& ref : flames_)
-        if (ParticleSystem* f = ref.get()) {
-            f->emitting = boosting;
-            if (boosting)
-                if (engine::Rigidbody* rb = vc->rigidbody()) f->direction = rb->rotation() * Vector3::back();
-        }
+    for (auto* list : {&flames_, &cores_})
+        for (auto& ref : *list)
+            if (ParticleSystem* f = ref.get()) {
+                f->emitting = boosting;
+                if (boosting)
+                    if (engine::Rigidbody* rb = vc->rigidbody()) f->direction = rb->rotation() * Vector3::back();
+            }
     steerFov(engine::Time::unscaledDeltaTime(), boosting);
     wasBoosting_ = boosting;
 }
@@ -192,10 +251,11 @@ void VehicleFeedback::update() {
 void VehicleFeedback::onDisable() {
     for (auto& w : wheels_)
         if (ParticleSystem* ps = w.smoke.get()) ps->emitting = false;
-    for (auto& ref : flames_)
-        if (ParticleSystem* f = ref.get()) f->emitting = false;
-    if (fovApplied_ != 0)
-        if (engine::Camera* cam = engine::Camera::active()) cam->fieldOfView -= fovApplied_;
+    for (auto* list : {&flames_, &cores_})
+        for (auto& ref : *list)
+            if (ParticleSystem* f = ref.get()) f->emitting = false;
+    if (engine::Camera* cam = kickedCamera_.get()) cam->fieldOfView -= fovApplied_;
+    kickedCamera_ = {};
     fovApplied_ = 0;
     wasBoosting_ = false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -6,6 +7,7 @@
 #include "engine/core/Vector3.h"
 
 namespace engine {
+class Camera;
 class ParticleSystem;
 class SkidMarks;
 class VehicleController;
@@ -62,11 +64,16 @@ private:
     void steerFov(float dt, bool boosting);
     engine::VehicleController* controller() const;
     std::vector<Wheel> wheels_;
-    std::vector<engine::Ref<engine::ParticleSystem>> flames_;
+    std::vector<engine::Ref<engine::ParticleSystem>> flames_, cores_;
     engine::Ref<engine::ParticleSystem> sparks_;
     engine::Ref<engine::SkidMarks> marks_;
+    engine::Ref<engine::ParticleSystem> impact_;
+    // Own generator for the streaks: never the match's random sequence.
+    float random01();
+    uint64_t rng_ = 0x9E3779B97F4A7C15ULL;
     bool built_ = false;
     bool drawing_ = false;
     bool wasBoosting_ = false;
     float fovApplied_ = 0;
+    engine::Ref<engine::Camera> kickedCamera_; // the camera fovApplied_ is on
 };
