@@ -213,7 +213,19 @@ void VehicleSounds::onDisable() {
     if (AudioSource* s = skidSource.get()) s->stop();
 }
 
-VehicleController* VehicleSounds::controller() const { return gameObject().getComponent<VehicleController>(); }
+VehicleController* VehicleSounds::controller() const {
+    if (!controller_) controller_ = gameObject().getComponent<VehicleController>();
+    return controller_.get();
+}
+
+namespace {
+// The share of the way to a target covered in dt at `rate` per second (an easing step; close
+// to 1 - exp(-rate dt) and far cheaper, called for every car every frame).
+float easeStep(float rate, float dt) {
+    const float x = std::max(rate * dt, 0.0f);
+    return x / (1 + x);
+}
+} // namespace
 
 bool VehicleSounds::soundOff() const { return Constant::GetSoundStatus(); }
 
@@ -248,7 +260,7 @@ void VehicleSounds::applyEngine() {
     }
     if (pitch_ < 0) pitch_ = target;
     const float dt = engine::Time::unscaledDeltaTime();
-    pitch_ += (target - pitch_) * (1 - std::exp(-pitchResponse * dt));
+    pitch_ += (target - pitch_) * easeStep(pitchResponse, dt);
     if (AudioSource* e = engineSource.get()) {
         e->volume = engineVolume_ * (0.25f + 0.75f * load_);
         e->pitch = pitch_;
@@ -263,12 +275,12 @@ void VehicleSounds::update() {
     if (exploded_) return;
     // Real time: a slow-motion moment should not make the engine lag behind the throttle.
     const float dt = engine::Time::unscaledDeltaTime();
-    float k = 1 - std::exp(-volumeResponse * dt);
+    const float k = easeStep(volumeResponse, dt);
     engineVolume_ += (targetEngineVolume() - engineVolume_) * k;
     // No drive while a gear changes: the engine comes off load for the shift.
     VehicleController* vc = controller();
     const float wantLoad = vc && vc->changingGear ? 0.0f : throttle();
-    load_ += (wantLoad - load_) * (1 - std::exp(-loadResponse * dt));
+    load_ += (wantLoad - load_) * easeStep(loadResponse, dt);
     applyEngine();
     if (AudioSource* s = skidSource.get()) {
         float skid = skidAmount();

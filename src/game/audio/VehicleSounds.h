@@ -72,6 +72,7 @@ private:
     float skidAmount() const;
     bool soundOff() const;
     std::vector<engine::Ref<engine::WheelCollider>> wheels_; // found once in awake
+    mutable engine::Ref<engine::VehicleController> controller_; // found on first use
     float engineVolume_ = 0;
     float pitch_ = -1; // eased engine pitch; below 0 until the first frame
     float load_ = 0;   // eased throttle load, 0..1

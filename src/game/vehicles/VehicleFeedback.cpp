@@ -66,7 +66,7 @@ void VehicleFeedback::build() {
         ps.drag = 1.2f;
         ps.startColor = {0.82f, 0.81f, 0.8f, 0.5f};
         ps.endColor = {0.7f, 0.7f, 0.7f, 0};
-        ps.maxParticles = 96;
+        ps.maxParticles = 64;
         w.smoke = ps;
         w.track = marks.newTrack();
         wheels_.push_back(w);
