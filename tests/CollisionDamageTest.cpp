@@ -336,6 +336,7 @@ TEST_F(ContactPartsTest, SparksShowOnOpponentsAndFencesForOneAndAHalfSeconds) {
 }
 
 TEST_F(ContactPartsTest, DamageNumberDriftsFadesAndIsRemovedAfterItsTravel) {
+    rt.setFrameDelta(1.0f / 60); // numbers step 60 times a second: here once a frame
     struct Case {
         float travel;
         int frames;

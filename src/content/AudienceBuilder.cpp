@@ -24,6 +24,7 @@
 #include "game/arena/AudienceCheer.h"
 #include "game/arena/AudienceController.h"
 #include "game/arena/EnvAudios.h"
+#include "game/arena/KillCheer.h"
 #include "game/state/Tags.h"
 #include "game/utilities/FPSCSHARP.h"
 #include "game/utilities/LookTowards.h"
@@ -184,6 +185,8 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
         face.getComponent<MeshRenderer>()->texture = CrowdPictures::sign(paletteAt(a, i + 2), {1, 0.85f, 0.2f});
         face.addComponent<Rotate>();
     }
+
+    root.addComponent<KillCheer>();
 
     GameObject& sounds = child(root.transform(), "AmbientSounds");
     auto& group = sounds.addComponent<EnvAudios>();

@@ -12,6 +12,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ExplosionFlash.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -83,6 +84,7 @@ void LevelProps::makeExplosive(GameObject& drum) {
     GameObject& blast = child(drum, "Explosion");
     particles(blast, ParticleSystem::Preset::Explosion);
     particles(child(blast, "Fireball"), ParticleSystem::Preset::Fireball);
+    blast.addComponent<ExplosionFlash>();
     auto& smoke = child(blast, "Smoke").addComponent<ParticleSystem>();
     smoke.applyPreset(ParticleSystem::Preset::Smoke);
     smoke.rate = 30;
@@ -166,7 +168,7 @@ Prefab LevelProps::damageNumber() {
                       auto& rect = root.addComponent<RectTransform>();
                       rect.sizeDelta = {160, 48};
                       auto& text = root.addComponent<Text>();
-                      text.fontSize = 34;
+                      text.fontSize = 40;
                       text.color = {1, 0.25f, 0.15f, 1};
                       root.addComponent<UIDamageText>();
                   }};

@@ -17,6 +17,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelCollider.h"
+#include "engine/render/ExplosionFlash.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/SkinTexture.h"
@@ -30,6 +31,7 @@
 #include "game/vehicles/CarCrashRules.h"
 #include "game/vehicles/EnemyDamage.h"
 #include "game/vehicles/HealthScript.h"
+#include "game/vehicles/VehicleFeedback.h"
 #include "game/vehicles/forceOnEnemyCarTrigger.h"
 #include "game/vehicles/forceOnEnemyCars.h"
 #include "game/weapons/ShootController.h"
@@ -244,6 +246,7 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
               {0.1f, 0.1f, 0.1f, 1});
     auto& blast = child(wreck, "Explosion", {0, hb * 0.5f, 0}).addComponent<ParticleSystem>();
     blast.applyPreset(ParticleSystem::Preset::Explosion);
+    blast.gameObject().addComponent<ExplosionFlash>();
     wreck.setActive(false);
     GameObject& smoke = child(root, "Smoke", {0, hb * 0.5f, l * 0.4f});
     smoke.addComponent<ParticleSystem>().applyPreset(ParticleSystem::Preset::Smoke);
@@ -300,6 +303,7 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     field.addComponent<forceOnEnemyCarTrigger>().carController = &vc;
 
     root.addComponent<VehicleSounds>();
+    root.addComponent<VehicleFeedback>();
     if (driver == Driver::Player) root.addComponent<PlayerDriver>();
     if (driver == Driver::AI) root.addComponent<AICarController>().obstacleLayers = ~layerBit(kVehicleLayer);
     setLayerRecursively(root, kVehicleLayer);

@@ -14,6 +14,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ExplosionFlash.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/audio/RocketSound.h"
 #include "game/state/Tags.h"
@@ -128,9 +129,7 @@ Prefab WeaponPrefabs::explosion() {
                       smoke.endSize = 4.5f;
                       smoke.lifetime = 2.2f;
                       smoke.startColor = {0.2f, 0.18f, 0.16f, 0.75f};
-                      GameObject& flash = child(root.transform(), "Flash");
-                      look(flash, sphere(1.5f, 6, 10), {1, 0.6f, 0.15f, 0.6f}, false);
-                      destroy(flash, 0.15f);
+                      root.addComponent<ExplosionFlash>();
                       destroy(root, 3.2f); // the smoke has faded by then
                   }};
 }

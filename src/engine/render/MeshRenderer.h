@@ -25,6 +25,8 @@ public:
     // Added light of this renderer alone (a brake lamp lit while braking), on top of the
     // material's.
     Color emissive = Color(0, 0, 0, 0);
+    // Above 0: drawn this many depth steps nearer than it lies (marks laid on the ground).
+    float depthBias = 0;
 };
 
 } // namespace engine

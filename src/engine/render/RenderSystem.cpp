@@ -859,7 +859,12 @@ void RenderSystem::render() {
             glUniform2f(m.uTexOffset, ox, oy);
         }
         glBindVertexArray(it.g->vao);
+        if (it.r->depthBias > 0) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -it.r->depthBias);
+        }
         glDrawElements(GL_TRIANGLES, it.g->indexCount, GL_UNSIGNED_INT, nullptr);
+        if (it.r->depthBias > 0) glDisable(GL_POLYGON_OFFSET_FILL);
         ++m.stats.drawCalls;
     };
     for (const Item& it : items) {

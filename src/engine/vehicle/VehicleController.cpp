@@ -136,6 +136,10 @@ void VehicleAction::updateAction(btCollisionWorld*, btScalar dt) {
             wc->rpm = dt > 0 ? w.m_deltaRotation / dt * 60.0f / (2.0f * Mathf::PI) : 0.0f;
             wc->steerAngle = w.m_steering * Mathf::Rad2Deg;
             wc->skid = wc->isGrounded ? Mathf::clamp01(1.0f - w.m_skidInfo) : 0.0f;
+            if (wc->isGrounded) {
+                wc->contactPoint = fromBt(w.m_raycastInfo.m_contactPointWS);
+                wc->contactNormal = fromBt(w.m_raycastInfo.m_contactNormalWS);
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 namespace engine {
 
@@ -30,6 +31,9 @@ public:
     float rpm = 0;
     float steerAngle = 0; // degrees, positive to the right
     float skid = 0;       // 0 rolling .. 1 sliding
+    // Where the wheel's ray met the ground, world space (kept from the last contact).
+    Vector3 contactPoint{};
+    Vector3 contactNormal{0, 1, 0};
 };
 
 } // namespace engine

@@ -31,7 +31,15 @@ void UIDamageText::startUp() {
 void UIDamageText::update() {
     if (!startedUp_) startUp();
     if (!start) return;
-    if (waitTime < interval) step();
+    if (waitTime < interval) {
+        // Steps due by now at the fixed rate; a frame of 1/60 s makes exactly one.
+        stepClock_ += engine::Time::deltaTime();
+        const auto due = static_cast<long>(stepClock_ * kStepsPerSecond + 1e-3);
+        for (; stepsMade_ < due && start; ++stepsMade_) {
+            if (gameObject().isPendingDestroy()) break;
+            step();
+        }
+    }
     waitTime += engine::Time::deltaTime();
     if (waitTime2 > 5) gameObject().setActive(false);
     waitTime2 += engine::Time::deltaTime();

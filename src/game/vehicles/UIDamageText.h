@@ -10,7 +10,9 @@ class RectTransform;
 } // namespace engine
 
 // One floating damage number: drifts up and right, shrinks and fades, and is removed once it
-// has travelled its distance (hidden after 5 s at the latest).
+// has travelled its distance (hidden after 5 s at the latest). It steps kStepsPerSecond
+// times a second of game time (one step a frame at 60 frames a second), so a fast window
+// does not sweep it away before it can be read.
 class UIDamageText : public engine::Component {
     DERBY_COMPONENT(UIDamageText)
 public:
@@ -32,6 +34,8 @@ public:
     bool start = false; // the animation runs
     engine::Ref<engine::RectTransform> rectTransform;
 
+    static constexpr float kStepsPerSecond = 60;
+
     UIDamageText();
 
     void StartText(const std::string& value);
@@ -44,4 +48,6 @@ private:
     void startUp();
     void step();
     bool startedUp_ = false;
+    double stepClock_ = 0; // game seconds the stepping has run
+    long stepsMade_ = 0;
 };
