@@ -59,6 +59,9 @@ void HealthScript::start() {
     }
     currentHealth = startingHealth;
     if (mode == 3) show(missileLaunchSys, false);
+    // The bar over the roof is for opponents and team-mates; the player's own would float
+    // in front of the follow camera (the HUD shows the player's health).
+    if (gameObject().compareTag(Tags::Player)) show(HealthBar, false);
 }
 
 int HealthScript::matchLevel() const {
