@@ -2,6 +2,7 @@
 // the damage picture, the pay-out's words, the clock's end, the player's own roof bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,12 +11,14 @@
 #include <vector>
 
 #include "content/FontFiles.h"
+#include "content/SceneCatalog.h"
 #include "content/HudBuilder.h"
 #include "content/HudPictures.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/store/Prefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasLayout.h"
@@ -141,8 +144,9 @@ TEST_F(HudLookTest, TheFailurePanelsTitleIsNotOverlappedByTheHealthHint) {
     hud->callOperation("UpdateHeealth", {0.2f});
     EXPECT_TRUE(shown("Canvas/LowHealthText"));
     hud->callOperation("ShowFailedDialog");
+    rt->advance(1.0);
     hud->callOperation("UpdateHeealth", {0.1f}); // the wreck is still being hit
-    rt->advance(2.2);
+    rt->advance(1.2);
     ASSERT_TRUE(shown("Canvas/FailPanel"));
     for (auto [w, h] : {std::pair{800.0f, 600.0f}, std::pair{1280.0f, 720.0f}}) {
         const CanvasLayout lay(w, h);
@@ -237,8 +241,50 @@ TEST(HudRoofBarTest, OnlyOpponentsCarryABarOverTheirRoof) {
     };
     ASSERT_NE(bar(mine), nullptr);
     ASSERT_NE(bar(theirs), nullptr);
-    EXPECT_FALSE(bar(mine)->activeSelf());
-    EXPECT_TRUE(bar(theirs)->activeSelf());
+    auto drawn = [](GameObject* b) {
+        const auto* r = b->getComponent<MeshRenderer>();
+        return b->activeInHierarchy() && r && r->enabled();
+    };
+    EXPECT_FALSE(drawn(bar(mine)));
+    EXPECT_TRUE(drawn(bar(theirs)));
+}
+
+} // namespace
+
+namespace {
+
+// The words a button shows: its own text, each text child's, or (with none) its name.
+std::vector<std::string> wordsOn(const GameObject& b) {
+    std::vector<std::string> out;
+    if (const Text* own = b.getComponent<Text>(); own && own->enabled() && !own->text.empty()) out.push_back(own->text);
+    for (Transform* c : b.transform().children())
+        if (const Text* t = c->gameObject().getComponent<Text>(); t && c->gameObject().activeSelf() && !t->text.empty())
+            out.push_back(t->text);
+    return out;
+}
+
+class MenuWordsTest : public support::GameSceneTest {};
+
+// Each menu and match button says its words once ("Play" drawn twice reads as "PlayPlay").
+TEST_F(MenuWordsTest, EveryButtonShowsItsWordsOnce) {
+    Runtime rt;
+    SceneCatalog::registerAll(rt);
+    for (const char* scene : {"MainMenu", "GamePlayNew"}) {
+        SCOPED_TRACE(scene);
+        rt.loadSceneNow(scene);
+        rt.runFrames(1);
+        int buttons = 0;
+        for (Button* b : rt.findObjectsOfType<Button>(true)) {
+            ++buttons;
+            const auto words = wordsOn(b->gameObject());
+            std::vector<std::string> seen;
+            for (const std::string& w : words) {
+                EXPECT_EQ(std::count(seen.begin(), seen.end(), w), 0) << b->gameObject().name() << " shows \"" << w << "\" twice";
+                seen.push_back(w);
+            }
+        }
+        EXPECT_GT(buttons, 10);
+    }
 }
 
 } // namespace

@@ -175,19 +175,8 @@ GameObject& HudBuilder::build() {
     // Always on screen. The HUD keeps to the window's corners and edges (pinned to the nearer
     // side), so any shape from 5:4 to 21:9 shows all of it without overlaps.
     HudPictures::registerAll();
-    // Top left: the health bar in its frame, with the vehicle's name.
-    GameObject& frame = CanvasElements::pinToSide(element("HealthFrame", canvas, -454, 322, 340, 60));
-    frame.addComponent<engine::Image>().color = kPanel;
-    icon("HealthIcon", frame, -146, -10, 26, HudIcon::Kind::Health, engine::Color(0.95f, 0.2f, 0.15f));
-    engine::Text& name = text("VehicleName", frame, -8, 14, "", 18);
-    name.align = engine::Text::Align::Left;
-    name.gameObject().getComponent<engine::RectTransform>()->sizeDelta = {300, 24};
-    hud.vehicleNameText = &name;
-    CanvasElements::pinToSide(image("HealthBarBack", canvas, -440, 312, 282, 18, engine::Color(0.25f, 0.04f, 0.04f, 0.9f)).gameObject());
-    engine::Image& health = image("HealthBar", canvas, -440, 312, 282, 18, GamePlayHud::healthColor(1));
-    CanvasElements::pinToSide(health.gameObject());
-    hud.HealthBar = &health.gameObject();
     // Damage reddens the window's edges (the picture is clear in the middle); a hit flashes them.
+    // Drawn first, under every readout and button, so they stay readable at any damage.
     engine::Image& overlay = image("DamageOverlay", canvas, 0, 0, 1280, 720, engine::Color(1, 1, 1, 0));
     overlay.sprite = HudPictures::kDamageVignette;
     hud.HelathEffect2D = &overlay;
@@ -198,6 +187,17 @@ GameObject& HudBuilder::build() {
     GameObject& shieldOverlay = element("ShieldOverlay", canvas, 0, 0, 1280, 720, false);
     shieldOverlay.addComponent<engine::Image>().color = engine::Color(0.3f, 0.6f, 1, 0.3f);
     hud.ShieldEffect2D = &shieldOverlay;
+    // Top left: the health bar in its frame, with the vehicle's name.
+    GameObject& frame = CanvasElements::pinToSide(element("HealthFrame", canvas, -456, 327, 344, 54));
+    frame.addComponent<engine::Image>().color = kPanel;
+    icon("HealthIcon", frame, -158, 14, 20, HudIcon::Kind::Health, engine::Color(0.95f, 0.2f, 0.15f));
+    engine::Text& name = text("VehicleName", frame, 8, 14, "", 18, 300, 22);
+    name.align = engine::Text::Align::Left;
+    hud.vehicleNameText = &name;
+    CanvasElements::pinToSide(image("HealthBarBack", canvas, -456, 318, 320, 18, engine::Color(0.25f, 0.04f, 0.04f, 0.9f)).gameObject());
+    engine::Image& health = image("HealthBar", canvas, -456, 318, 320, 18, GamePlayHud::healthColor(1));
+    CanvasElements::pinToSide(health.gameObject());
+    hud.HealthBar = &health.gameObject();
     engine::Text& lowHealth = text("LowHealthText", canvas, 0, 200, "Collect health!", 28);
     lowHealth.color = engine::Color(1, 0.82f, 0.2f);
     hud.GetHealthText = &lowHealth.gameObject();
@@ -256,10 +256,10 @@ GameObject& HudBuilder::build() {
         label(obj, words);
         return engine::Ref<engine::Button>(obj.addComponent<engine::Button>());
     };
-    touch.leftButton = pedal("SteerLeftButton", "< Left", -560, -280);
-    touch.rightButton = pedal("SteerRightButton", "Right >", -420, -280);
+    touch.leftButton = pedal("SteerLeftButton", "Left", -560, -280);
+    touch.rightButton = pedal("SteerRightButton", "Right", -420, -280);
     touch.brakeButton = pedal("BrakePedalButton", "Brake", 240, -280);
-    touch.gasButton = pedal("GasPedalButton", "Gas", 380, -280);
+    touch.gasButton = pedal("GasPedalButton", "Accelerate", 380, -280);
     touch.boostButton = pedal("BoostButton", "Boost", 380, -170);
     hud.drivingControls = &touch;
     GameObject& pauseButton = CanvasElements::pinToSide(hudButton("PauseButton", canvas, 541, 322, 150, 52, hud, Operations::OnPausePressed));

@@ -418,6 +418,8 @@ void GamePlayHud::OnNextPressed() {
 
 void GamePlayHud::DisableRaceUI() {
     raceUiOff = true;
+    show(GetHealthText, false); // a hint for driving on; the end's panels take its place
+    hitFlashLeft = 0;
     ComponentCalls::setEnabled(drivingControls.get(), false);
     for (auto& b : raceUiButtons) show(b, false);
 }
