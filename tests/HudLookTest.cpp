@@ -263,9 +263,26 @@ std::vector<std::string> wordsOn(const GameObject& b) {
     return out;
 }
 
+// An object name where words belong: "GasPedal", "Fire_Button", "SteerLeft".
+bool internalName(const std::string& text) {
+    std::string word;
+    for (char ch : text + " ") {
+        if (ch != ' ') {
+            word += ch;
+            continue;
+        }
+        for (size_t i = 1; i < word.size(); ++i)
+            if (std::islower(static_cast<unsigned char>(word[i - 1])) && std::isupper(static_cast<unsigned char>(word[i])))
+                return true;
+        if (word.find('_') != std::string::npos) return true;
+        word.clear();
+    }
+    return false;
+}
+
 class MenuWordsTest : public support::GameSceneTest {};
 
-// Each menu and match button says its words once ("Play" drawn twice reads as "PlayPlay").
+// Each menu and match button says its words once, in words a player reads ("Play" drawn twice reads as "PlayPlay").
 TEST_F(MenuWordsTest, EveryButtonShowsItsWordsOnce) {
     Runtime rt;
     SceneCatalog::registerAll(rt);
@@ -273,6 +290,8 @@ TEST_F(MenuWordsTest, EveryButtonShowsItsWordsOnce) {
         SCOPED_TRACE(scene);
         rt.loadSceneNow(scene);
         rt.runFrames(1);
+        for (const Text* t : rt.findObjectsOfType<Text>(true))
+            EXPECT_FALSE(internalName(t->text)) << t->gameObject().name() << " reads \"" << t->text << "\"";
         int buttons = 0;
         for (Button* b : rt.findObjectsOfType<Button>(true)) {
             ++buttons;
