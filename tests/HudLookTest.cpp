@@ -185,7 +185,7 @@ TEST_F(HudLookTest, TheFlagClockNeverShowsANegativeTime) {
     struct Case { int left; const char* shown; };
     for (Case c : {Case{-1, "00:00"}, Case{-61, "00:00"}, Case{0, "00:00"}, Case{1, "00:01"}})
         EXPECT_EQ(GamePlayHud::timerText(c.left), c.shown) << c.left;
-    Prefs::setInt("MatchTime", 0); // a clock that starts at its end
+    Prefs::setInt("MatchTime", 1); // a clock that ends at its first tick
     Prefs::setInt("PlayerCount", 1);
     build(2);
     for (int i = 0; i < 4; ++i) {
@@ -193,6 +193,11 @@ TEST_F(HudLookTest, TheFlagClockNeverShowsANegativeTime) {
         const std::string t = at("Canvas/TimeObject/TimeText")->getComponent<Text>()->text;
         EXPECT_EQ(t.find('-'), std::string::npos) << t;
     }
+    // Then the ranking: the clock and the count leave the title's place to it.
+    rt->advance(8.5);
+    EXPECT_TRUE(shown("Canvas/CompleteFlagPanel"));
+    EXPECT_FALSE(shown("Canvas/TimeObject"));
+    EXPECT_FALSE(shown("Canvas/FlagObject"));
 }
 
 TEST(HudSpeedTest, TheSpeedReadsInWholeKilometresAnHourNeverNegative) {

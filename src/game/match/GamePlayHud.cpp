@@ -359,6 +359,7 @@ void GamePlayHud::showFailedPanel() {
         AdsBridge::call(Op::showAdds);
         AdsBridge::call(Op::ShowBigBanner);
     }
+    hideReadouts();
     show(LevelFail, true);
     playSound(2);
 }
@@ -508,7 +509,15 @@ void GamePlayHud::endSequence() {
     });
 }
 
+// The clock and the flag count sit where the end panels put their titles; the panels say
+// how the match went.
+void GamePlayHud::hideReadouts() {
+    show(TimeObject, false);
+    show(FlagObject, false);
+}
+
 void GamePlayHud::showCompletePanel() {
+    hideReadouts();
     if (state.SelectedLevel == 1) show(rateUs, true);
     if (hasFacade()) {
         AdsBridge::Moment moment("level complete");

@@ -158,6 +158,7 @@ private:
     void saveStock();
     void setOverlayAlpha(float a);
     void showHitFlash();
+    void hideReadouts();
     CarController* powerUps() const;
     void burst(const char* name);
     bool hasFacade() const;
