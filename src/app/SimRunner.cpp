@@ -1,5 +1,7 @@
 #include "app/SimRunner.h"
 
+#include "engine/ui/RectTransform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -254,6 +256,9 @@ uint64_t SimRunner::stateHash(Application& app) {
             const Transform* t = stack.back();
             stack.pop_back();
             if (t->gameObject().getComponent<LookTowards>()) continue;
+            // The canvas is the view of the match, not the match: its elements are left out,
+            // so the HUD's look can change without moving the pinned results.
+            if (t->gameObject().getComponent<engine::RectTransform>()) continue;
             Vector3 p = t->position();
             Quaternion q = t->rotation();
             // Rounded so the hash reads the simulation, not the last bits of float noise.

@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "content/FontFiles.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/QualitySettings.h"
@@ -59,6 +60,7 @@ bool WindowHost::open(Application& app, const Settings& s, bool hidden, std::str
         return false;
     }
     impl_->canvas = &rt.addSystem<CanvasRenderer>(impl_->window->nativeWindow(), impl_->window->nativeContext());
+    impl_->canvas->setFontFiles(FontFiles::find(FontFiles::kRegular), FontFiles::find(FontFiles::kBold));
     if (auto* audio = rt.getSystem<AudioSystem>()) {
         audio->setMasterVolume(s.masterVolume);
         audio->setMusicVolume(s.musicVolume);

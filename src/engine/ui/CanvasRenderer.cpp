@@ -8,9 +8,12 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
@@ -42,6 +45,13 @@ std::string fallbackLabel(const GameObject& obj) {
     return name;
 }
 
+// Words on a button (its own or a child's) are set in the bold face.
+bool onButton(const GameObject& obj) {
+    if (obj.getComponent<Button>()) return true;
+    const Transform* parent = obj.transform().parent();
+    return parent && parent->gameObject().getComponent<Button>();
+}
+
 struct Command {
     enum Kind { Quad, Picture, Label } kind;
     ScreenRect rect;
@@ -62,10 +72,21 @@ struct CanvasRenderer::Impl {
     Ref<Button> hovered, pressing, held;
     std::map<std::string, void*> sprites;
     std::vector<Command> commands;
+    // The typeface, loaded for a window `bakedFor` pixels tall, at rising sizes.
+    std::string regularFile, boldFile;
+    int bakedFor = -1;
+    bool deviceReady = false; // the GL backend made its objects (the first frame began)
+    struct Face {
+        float pixels;
+        ImFont* font;
+    };
+    std::vector<Face> regular, bold;
 
+    void bakeFonts(int windowHeight);
+    ImFont* font(float pixels, bool heavy) const;
     void drawElement(ImDrawList& dl, const CanvasLayout::Element& e);
     void drawText(ImDrawList& dl, const std::string& s, const ScreenRect& r, float size, Text::Align align,
-                  const Color& color);
+                  const Color& color, bool heavy, bool shadow);
     void flush(ImDrawList& dl);
     void drawItem(ImDrawList& dl, const CanvasDraw::Item& item);
 };
@@ -93,6 +114,60 @@ CanvasRenderer::~CanvasRenderer() {
 
 void CanvasRenderer::handleEvent(const void* sdlEvent) {
     if (impl_->window && sdlEvent) ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(sdlEvent));
+}
+
+void CanvasRenderer::setFontFiles(const std::string& regular, const std::string& bold) {
+    impl_->regularFile = regular;
+    impl_->boldFile = bold;
+    impl_->bakedFor = -1;
+}
+
+std::vector<float> CanvasRenderer::fontSizesFor(float windowHeight) {
+    // The canvas's words run from about 16 to 64 units; sizes between two of these are drawn
+    // from the larger one, scaled down, which stays sharp.
+    const float unit = std::max(windowHeight, 240.0f) / CanvasLayout::kReferenceHeight;
+    std::vector<float> sizes;
+    for (float units : {16.0f, 22.0f, 30.0f, 42.0f, 64.0f}) sizes.push_back(std::round(units * unit));
+    return sizes;
+}
+
+void CanvasRenderer::Impl::bakeFonts(int windowHeight) {
+    bakedFor = windowHeight;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    regular.clear();
+    bold.clear();
+    ImFont* fallback = io.Fonts->AddFontDefault();
+    auto readable = [](const std::string& file) {
+        std::error_code ec;
+        return !file.empty() && std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) > 0;
+    };
+    for (const auto& [file, faces] : {std::pair{regularFile, &regular}, std::pair{boldFile, &bold}}) {
+        if (!readable(file)) {
+            if (!file.empty()) Log::warning("Canvas: font " + file + " cannot be read; ImGui's own font stands in");
+            continue;
+        }
+        for (float px : fontSizesFor(static_cast<float>(windowHeight))) {
+            ImFontConfig cfg;
+            cfg.OversampleH = px > 40 ? 1 : 2; // large glyphs need no sub-pixel copies
+            cfg.OversampleV = 1;
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(file.c_str(), px, &cfg)) faces->push_back({px, f});
+        }
+    }
+    io.FontDefault = regular.empty() ? fallback : regular[1].font;
+    // Before the first frame the backend makes the texture itself.
+    if (deviceReady) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+}
+
+ImFont* CanvasRenderer::Impl::font(float pixels, bool heavy) const {
+    const std::vector<Face>& faces = heavy && !bold.empty() ? bold : regular;
+    if (faces.empty()) return ImGui::GetFont();
+    for (const Face& f : faces)
+        if (f.pixels >= pixels * 0.97f) return f.font;
+    return faces.back().font;
 }
 
 void CanvasRenderer::setHeadlessSize(float width, float height) {
@@ -180,7 +255,11 @@ void CanvasRenderer::render() {
         pendingPictures().clear();
         if (impl_->frameOpen) ImGui::EndFrame(); // present() was skipped last frame
         impl_->split = false;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(impl_->window, &w, &h);
+        if (h > 0 && h != impl_->bakedFor && !(impl_->regularFile.empty() && impl_->boldFile.empty())) impl_->bakeFonts(h);
         ImGui_ImplOpenGL3_NewFrame();
+        impl_->deviceReady = true;
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         impl_->frameOpen = true;
@@ -254,7 +333,7 @@ void CanvasRenderer::Impl::flush(ImDrawList& dl) {
                             ImVec2(0, 1), toU32(c.color));
             break;
         case Command::Label:
-            dl.AddText(ImGui::GetFont(), c.rect.h, ImVec2(c.rect.x, c.rect.y), toU32(c.color), c.text.c_str());
+            dl.AddText(font(c.rect.h, false), c.rect.h, ImVec2(c.rect.x, c.rect.y), toU32(c.color), c.text.c_str());
             break;
         }
     }
@@ -289,15 +368,27 @@ void CanvasRenderer::Impl::drawItem(ImDrawList& dl, const CanvasDraw::Item& item
 }
 
 void CanvasRenderer::Impl::drawText(ImDrawList& dl, const std::string& s, const ScreenRect& r, float size,
-                                    Text::Align align, const Color& color) {
-    if (s.empty() || size <= 0) return;
-    ImFont* font = ImGui::GetFont();
-    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, s.c_str());
+                                    Text::Align align, const Color& color, bool heavy, bool shadow) {
+    if (s.empty() || size <= 0 || color.a <= 0) return;
+    ImFont* face = font(size, heavy);
+    ImVec2 extent = face->CalcTextSizeA(size, FLT_MAX, 0, s.c_str());
+    // Words wider than their box shrink to fit it rather than spill over their neighbours.
+    if (r.w > 0 && extent.x > r.w) {
+        size *= r.w / extent.x;
+        extent = face->CalcTextSizeA(size, FLT_MAX, 0, s.c_str());
+    }
     float x = r.x;
     if (align == Text::Align::Center) x = r.x + (r.w - extent.x) * 0.5f;
     if (align == Text::Align::Right) x = r.x + r.w - extent.x;
     const float y = r.y + (r.h - extent.y) * 0.5f;
-    dl.AddText(font, size, ImVec2(x, y), toU32(color), s.c_str());
+    x = std::round(x);
+    if (shadow) {
+        // Light words over the 3D picture get a soft dark edge, so they read on sky and sand.
+        const float off = std::max(1.0f, std::round(size / 16));
+        const ImU32 dark = toU32(Color(0, 0, 0, 0.6f * color.a));
+        dl.AddText(face, size, ImVec2(x + off, y + off), dark, s.c_str());
+    }
+    dl.AddText(face, size, ImVec2(x, y), toU32(color), s.c_str());
 }
 
 void CanvasRenderer::Impl::drawElement(ImDrawList& dl, const CanvasLayout::Element& e) {
@@ -327,7 +418,7 @@ void CanvasRenderer::Impl::drawElement(ImDrawList& dl, const CanvasLayout::Eleme
         }
         const std::string label = fallbackLabel(obj);
         const Color ink = button->interactable ? Color(0.1f, 0.1f, 0.1f, 1) : Color(0.3f, 0.3f, 0.3f, 1);
-        drawText(dl, label, r, 20 * scale, Text::Align::Center, ink);
+        drawText(dl, label, r, 20 * scale, Text::Align::Center, ink, true, false);
     } else if (image) {
         const float fill = std::clamp(image->fillAmount, 0.0f, 1.0f);
         const ImVec2 fillMax(r.x + r.w * fill, r.y + r.h);
@@ -338,7 +429,8 @@ void CanvasRenderer::Impl::drawElement(ImDrawList& dl, const CanvasLayout::Eleme
             dl.AddRectFilled(min, fillMax, toU32(image->color));
     }
     if (Text* text = obj.getComponent<Text>(); text && text->enabled())
-        drawText(dl, text->text, r, text->fontSize * scale, text->align, text->color);
+        drawText(dl, text->text, r, text->fontSize * scale, text->align, text->color,
+                 boldAt(text->fontSize) || onButton(obj), text->color.r + text->color.g + text->color.b > 1.5f);
 }
 
 } // namespace engine

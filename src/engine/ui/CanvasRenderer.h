@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/EngineSystem.h"
 #include "engine/ui/CanvasLayout.h"
@@ -36,6 +37,16 @@ public:
 
     // The window size used without a window.
     void setHeadlessSize(float width, float height);
+    // The typeface of the canvas's words: TrueType files, regular and bold (titles, buttons).
+    // Loaded at the next frame with a window, at sizes fitted to its height, and loaded again
+    // when the height changes, so words stay sharp at any size; a file that cannot be read
+    // leaves ImGui's own font. Without a window nothing is loaded.
+    void setFontFiles(const std::string& regular, const std::string& bold);
+    // The pixel sizes the typeface is loaded at for a window this tall.
+    static std::vector<float> fontSizesFor(float windowHeight);
+    // Whether words of this size (in canvas units) use the bold face.
+    static bool boldAt(float canvasSize) { return canvasSize >= kBoldFrom; }
+    static constexpr float kBoldFrom = 30;
     CanvasLayout layout() const;
     // Hover and click routing from Input's mouse; render() calls it each frame.
     void routePointer(const CanvasLayout& layout);

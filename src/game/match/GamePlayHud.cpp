@@ -141,6 +141,9 @@ void GamePlayHud::start() {
 
 void GamePlayHud::update() {
     if (!Player) Player = engine::findWithTag(Tags::Player);
+    if (engine::Text* name = vehicleNameText.get())
+        if (const GameObject* p = Player.get()) name->text = vehicleName(p->name());
+    showHitFlash();
 
     if (state.tick(Time::deltaTime())) {
         if (engine::Text* t = TimeText.get()) t->text = timerText(state.localMatchTime);
@@ -217,11 +220,42 @@ void GamePlayHud::burst(const char* name) {
 
 void GamePlayHud::UpdateHeealth(float h) {
     if (GameObject* bar = HealthBar.get())
-        if (auto* img = bar->getComponent<engine::Image>()) img->fillAmount = h;
+        if (auto* img = bar->getComponent<engine::Image>()) {
+            img->fillAmount = h;
+            img->color = healthColor(h);
+        }
     const float loss = 1.0f - h;
     setOverlayAlpha(loss >= 0.7f ? 0.7f : loss);
     if (h >= 1.0f) burst("Health");
-    show(GetHealthText, h <= 0.5f);
+    // The hint is for driving on; once the match is over it would cover the panels' titles.
+    show(GetHealthText, h <= 0.5f && !state.matchEnded);
+    if (h < shownHealth && !state.matchEnded) hitFlashLeft = kHitFlashTime;
+    shownHealth = h;
+    showHitFlash();
+}
+
+void GamePlayHud::showHitFlash() {
+    engine::Image* flash = hitFlash.get();
+    if (!flash) return;
+    if (hitFlashLeft > 0) hitFlashLeft = std::max(0.0f, hitFlashLeft - Time::unscaledDeltaTime());
+    const float t = hitFlashLeft / kHitFlashTime; // 1 at the hit, 0 when it has faded
+    flash->color = engine::Color(1, 1, 1, 0.85f * t * t);
+    if (flash->gameObject().activeSelf() != (t > 0)) flash->gameObject().setActive(t > 0);
+}
+
+std::string GamePlayHud::vehicleName(const std::string& objectName) {
+    std::string n = objectName;
+    for (const char* tail : {" (Clone)", "(Clone)"})
+        if (const size_t at = n.rfind(tail); at != std::string::npos && at + std::char_traits<char>::length(tail) == n.size())
+            n.resize(at);
+    return n;
+}
+
+engine::Color GamePlayHud::healthColor(float fraction) {
+    const float f = std::clamp(fraction, 0.0f, 1.0f);
+    // Green at full health, yellow at half, red near the end.
+    if (f >= 0.5f) return {(1 - f) * 2 * 0.95f + (f - 0.5f) * 2 * 0.2f, 0.85f, 0.15f, 1};
+    return {0.95f, 0.15f + f * 2 * 0.7f, 0.1f, 1};
 }
 
 void GamePlayHud::showStock() {
@@ -325,6 +359,7 @@ void GamePlayHud::showFailedPanel() {
         AdsBridge::call(Op::showAdds);
         AdsBridge::call(Op::ShowBigBanner);
     }
+    hideReadouts();
     show(LevelFail, true);
     playSound(2);
 }
@@ -384,6 +419,8 @@ void GamePlayHud::OnNextPressed() {
 
 void GamePlayHud::DisableRaceUI() {
     raceUiOff = true;
+    show(GetHealthText, false); // a hint for driving on; the end's panels take its place
+    hitFlashLeft = 0;
     ComponentCalls::setEnabled(drivingControls.get(), false);
     for (auto& b : raceUiButtons) show(b, false);
 }
@@ -472,7 +509,15 @@ void GamePlayHud::endSequence() {
     });
 }
 
+// The clock and the flag count sit where the end panels put their titles; the panels say
+// how the match went.
+void GamePlayHud::hideReadouts() {
+    show(TimeObject, false);
+    show(FlagObject, false);
+}
+
 void GamePlayHud::showCompletePanel() {
+    hideReadouts();
     if (state.SelectedLevel == 1) show(rateUs, true);
     if (hasFacade()) {
         AdsBridge::Moment moment("level complete");

@@ -65,6 +65,13 @@ public:
     engine::Ref<engine::Component> drivingControls;
     std::vector<ObjRef> raceUiButtons;
     engine::Ref<engine::Text> AirStrikeText;
+    // The view's own extras: the vehicle's name over the health bar, and a red flash at the
+    // window's edges on each hit (over the damage vignette), fading in kHitFlashTime.
+    engine::Ref<engine::Text> vehicleNameText;
+    engine::Ref<engine::Image> hitFlash;
+    static constexpr float kHitFlashTime = 0.45f;
+    float hitFlashLeft = 0;  // seconds of the last hit's flash still to run
+    float shownHealth = 1;   // the health fraction last shown
 
     ObjRef LevelCompleteDerby, LevelCompleteShoot, LevelCompleteFlag, LevelCompleteVS;
     ObjRef FinalCutSceneObject;
@@ -133,6 +140,10 @@ public:
     int matchLevel() const override { return state.SelectedLevel; }
 
     static std::string timerText(int secondsLeft) { return MatchState::timerText(secondsLeft); }
+    // The name shown for a vehicle object ("Rustbucket", without a "(Clone)" or copy number).
+    static std::string vehicleName(const std::string& objectName);
+    // The health bar's colour at a health fraction: green, through yellow, to red.
+    static engine::Color healthColor(float fraction);
     static void sortFlagResults(std::vector<FlagResultStore>& results) { MatchState::sortFlagResults(results); }
 
 private:
@@ -146,6 +157,8 @@ private:
     void releaseMatchTime();
     void saveStock();
     void setOverlayAlpha(float a);
+    void showHitFlash();
+    void hideReadouts();
     CarController* powerUps() const;
     void burst(const char* name);
     bool hasFacade() const;

@@ -118,6 +118,8 @@ void MatchState::addRockets(int n) { totalRockets = std::max(0, SavedNumbers::ad
 void MatchState::addShields(int n) { totalShields = std::max(0, SavedNumbers::add(totalShields, n)); }
 
 std::string MatchState::timerText(int secondsLeft) {
+    // The last tick can take the count below zero; the clock stops at 00:00.
+    secondsLeft = std::max(secondsLeft, 0);
     const int m = secondsLeft / 60;
     const int s = secondsLeft % 60;
     return "0" + std::to_string(m) + (s < 10 ? ":0" : ":") + std::to_string(s);

@@ -1,5 +1,7 @@
 #include "game/vehicles/HealthScript.h"
 
+#include "engine/render/MeshRenderer.h"
+
 #include <algorithm>
 
 #include "engine/audio/AudioSource.h"
@@ -60,6 +62,12 @@ void HealthScript::start() {
     }
     currentHealth = startingHealth;
     if (mode == 3) show(missileLaunchSys, false);
+    // The bar over the roof is for opponents and team-mates; the player's own would float
+    // in front of the follow camera (the HUD shows the player's health). Only its drawing
+    // is switched off: the object stays as the rules left it.
+    if (gameObject().compareTag(Tags::Player))
+        if (GameObject* bar = HealthBar.get())
+            for (auto* r : bar->getComponentsInChildren<engine::MeshRenderer>(true)) r->setEnabled(false);
 }
 
 int HealthScript::matchLevel() const {
