@@ -589,3 +589,115 @@ TEST(RenderSettingsLights, AtMostEightAndClearedByASceneLoad) {
     rt.loadSceneNow("Empty");
     EXPECT_TRUE(RenderSettings::pointLights().empty());
 }
+
+namespace {
+
+// Packed dirt: value noise in brown, and the normal detail of the same heights.
+void dirt(std::shared_ptr<SkinTexture>& albedo, std::shared_ptr<SkinTexture>& normals) {
+    const int n = 64;
+    auto height = [&](int x, int y) {
+        x = (x % n + n) % n;
+        y = (y % n + n) % n;
+        uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+        h = (h ^ (h >> 13)) * 1274126177u;
+        return static_cast<float>((h ^ (h >> 16)) & 1023) / 1023.0f;
+    };
+    albedo = std::make_shared<SkinTexture>();
+    normals = std::make_shared<SkinTexture>();
+    for (auto* t : {albedo.get(), normals.get()}) {
+        t->width = t->height = n;
+        t->rgba.resize(static_cast<size_t>(n) * n * 4);
+    }
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float v = height(x, y);
+            uint8_t* a = &albedo->rgba[(static_cast<size_t>(y) * n + x) * 4];
+            a[0] = static_cast<uint8_t>(120 + 50 * v);
+            a[1] = static_cast<uint8_t>(92 + 36 * v);
+            a[2] = static_cast<uint8_t>(62 + 22 * v);
+            a[3] = 255;
+            const float dx = height(x + 1, y) - height(x - 1, y), dy = height(x, y + 1) - height(x, y - 1);
+            Vector3 nn = Vector3(-dx, -dy, 1.2f).normalized();
+            uint8_t* q = &normals->rgba[(static_cast<size_t>(y) * n + x) * 4];
+            q[0] = static_cast<uint8_t>((nn.x * 0.5f + 0.5f) * 255);
+            q[1] = static_cast<uint8_t>((nn.y * 0.5f + 0.5f) * 255);
+            q[2] = static_cast<uint8_t>((nn.z * 0.5f + 0.5f) * 255);
+            q[3] = 255;
+        }
+}
+
+// A small yard: dirt, cars of boxes with glossy paint and brake lamps, crates far off in the
+// fog, and two lamp posts that light it at night.
+void showcase() {
+    GameObject& g = ground({1, 1, 1, 1});
+    auto mat = std::make_shared<Material>();
+    dirt(mat->mainTexture, mat->normalTexture);
+    mat->gloss = 0.05f;
+    g.getComponent<MeshRenderer>()->sharedMaterial = mat;
+    const Color paints[4] = {{0.75f, 0.1f, 0.08f, 1}, {0.1f, 0.3f, 0.75f, 1}, {0.85f, 0.65f, 0.1f, 1}, {0.15f, 0.55f, 0.2f, 1}};
+    for (int i = 0; i < 4; ++i) {
+        GameObject& car = Runtime::get().createObject("Car");
+        car.transform().setPosition({-4.5f + 3.0f * static_cast<float>(i), 0, 4.0f + 1.5f * static_cast<float>(i % 2)});
+        car.transform().setRotation(Quaternion::euler(0, -20.0f + 25.0f * static_cast<float>(i), 0));
+        auto paint = std::make_shared<Material>();
+        paint->gloss = 0.8f;
+        auto part = [&](const char* name, const Vector3& size, const Vector3& at, const Color& c) -> GameObject& {
+            GameObject& o = Runtime::get().createObject(name, &car.transform());
+            o.transform().setLocalPosition(at);
+            o.addComponent<MeshFilter>().mesh = MeshPrimitives::box(size);
+            o.addComponent<MeshRenderer>().color = c;
+            return o;
+        };
+        part("Body", {1.8f, 0.6f, 4.0f}, {0, 0.7f, 0}, paints[i]).getComponent<MeshRenderer>()->sharedMaterial = paint;
+        part("Cabin", {1.5f, 0.5f, 2.0f}, {0, 1.25f, -0.3f}, {0.12f, 0.14f, 0.18f, 1});
+        for (float x : {-0.6f, 0.6f})
+            part("Lamp", {0.35f, 0.15f, 0.05f}, {x, 0.8f, -2.01f}, {0.3f, 0.02f, 0.02f, 1}).getComponent<MeshRenderer>()->emissive =
+                Color(1, 0.1f, 0.05f, 1);
+        for (float x : {-0.95f, 0.95f})
+            for (float z : {-1.3f, 1.3f}) {
+                GameObject& w = part("Wheel", {}, {x, 0.4f, z}, {0.08f, 0.08f, 0.08f, 1});
+                w.getComponent<MeshFilter>()->mesh = MeshPrimitives::wheel(0.4f, 0.3f, 16);
+            }
+        car.addComponent<BlobShadow>();
+    }
+    for (int i = 0; i < 6; ++i)
+        box("Crate", {-30.0f + 12.0f * static_cast<float>(i), 0.75f, 45.0f + 10.0f * static_cast<float>(i % 3)},
+            {0.55f, 0.4f, 0.25f, 1});
+    for (float x : {-9.0f, 9.0f}) {
+        GameObject& post = box("Post", {x, 3, 9}, {0.3f, 0.3f, 0.32f, 1});
+        post.transform().setLocalScale({0.15f, 4, 0.15f});
+        GameObject& head = box("Head", {x, 6.1f, 9}, {0.9f, 0.9f, 0.8f, 1});
+        head.transform().setLocalScale({0.6f, 0.15f, 0.6f});
+        head.getComponent<MeshRenderer>()->emissive = Color(1, 0.9f, 0.7f, 2);
+        RenderSettings::addPointLight({x, 5.8f, 9}, {1, 0.85f, 0.6f, 1}, 18);
+    }
+    camera("Cam", {2, 3.2f, -5}, {0, 0.8f, 6}, 0);
+}
+
+} // namespace
+
+// The yard under each sky and at each quality: every sky and every level draws a picture of
+// its own. The pictures (render_yard_*.png in the test temp folder) are the ones in the docs.
+TEST_F(RenderTest, TheYardUnderEachSkyAndQuality) {
+    // A window of the game's size of its own.
+    rt.reset();
+    window.reset();
+    Window::Settings ws;
+    ws.vsync = false;
+    window = std::make_unique<Window>(ws);
+    ASSERT_TRUE(window->ok()) << window->error();
+    rt = std::make_unique<Runtime>();
+    rs = &rt->addSystem<RenderSystem>(*window);
+    rt->build(showcase);
+    std::vector<Picture> shots;
+    for (const char* sky : {"day", "dusk", "night"})
+        for (int q = 0; q <= 3; ++q) {
+            RenderSettings::setSky(sky);
+            rs->setQuality(q);
+            shots.push_back(shoot(*rt, *rs, std::string("yard_") + sky + "_q" + std::to_string(q)));
+            ASSERT_EQ(shots.back().w, 1280);
+        }
+    for (size_t a = 0; a < shots.size(); ++a)
+        for (size_t b = a + 1; b < shots.size(); ++b)
+            EXPECT_GT(changedPixels(shots[a], shots[b]), 1280 * 720 / 100) << a << " and " << b;
+}

@@ -229,17 +229,14 @@ float sunShadow(float ndl) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Steeper to the sun needs more bias; each tap is a filtered comparison already.
     p.z -= 0.0006 + 0.0015 * (1.0 - ndl);
-    float lit = 0.0;
 #if SHADOW_TAPS >= 9
+    float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, p + vec3(vec2(x, y) * uShadowTexel * 1.2, 0.0));
     return lit / 9.0;
 #else
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uShadowTexel * 1.5;
-        lit += texture(uShadowMap, p + vec3(o, 0.0));
-    }
-    return lit * 0.25;
+    // One filtered comparison: a smooth edge a texel wide for the price of the old four taps.
+    return texture(uShadowMap, p);
 #endif
 #else
     return 1.0;
@@ -247,10 +244,13 @@ float sunShadow(float ndl) {
 }
 
 void main() {
-    vec4 albedo = uColor;
+    vec4 albedo = uColor; // linear already
     // Wrapping is the sampler's: no fract(), whose jump at each seam would pick the
     // smallest mip there and draw lines across tiled ground.
-    if (uUseTex > 0.5) albedo *= texture(uTex, vUv + uTexOffset);
+    if (uUseTex > 0.5) {
+        vec4 t = texture(uTex, vUv + uTexOffset);
+        albedo *= vec4(toLinear(t.rgb), t.a);
+    }
     if (albedo.a < uAlphaCut) discard;
     vec3 n = vNormal;
     if (dot(n, n) < 1e-6) n = vec3(0.0, 1.0, 0.0);
@@ -260,10 +260,10 @@ void main() {
     if (dot(n, toCam) < 0.0) n = -n;
 #if NORMAL_MAPS
     // The tangent frame comes from screen-space derivatives of position and uv, so meshes
-    // carry no tangents. Taken outside the branch: derivatives need every pixel of a quad.
-    vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
-    vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
+    // carry no tangents (the branch is uniform, so derivatives are sound inside it).
     if (uNormalStrength > 0.0) {
+        vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+        vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
         vec3 c2 = cross(dp2, n), c1 = cross(n, dp1);
         vec3 t = c2 * duv1.x + c1 * duv2.x; // along +u
         vec3 b = c2 * duv1.y + c1 * duv2.y; // along +v
@@ -294,7 +294,7 @@ void main() {
         light += uPointColor[i] * (a * a * max(facing, 0.0));
     }
 #endif
-    vec3 c = toLinear(albedo.rgb) * light;
+    vec3 c = albedo.rgb * light;
 #if SPECULAR
     if (ndl > 0.0) {
         vec3 h = normalize(toSun + normalize(toCam));
@@ -441,7 +441,7 @@ struct QualityLook {
 const QualityLook kLooks[4] = {
     {false, false, false, false, false, false, false, false, 0, 0, 0, 0},
     {true, true, true, true, true, false, false, true, 0, 0, 0, 1},
-    {true, true, true, true, true, true, false, true, 2048, 4, 40, 0.5f},
+    {true, true, true, true, true, true, false, true, 2048, 1, 40, 0.5f},
     {true, true, true, true, true, true, true, true, 4096, 9, 60, 0.5f},
 };
 
@@ -515,16 +515,16 @@ struct SkyLook {
 };
 
 const SkyLook kDay{{0.03f, 0.13f, 0.6f}, {0.42f, 0.58f, 0.85f}, {0.13f, 0.12f, 0.1f},
-                   Vector3(0.35f, -0.8f, 0.45f).normalized(), {1.45f, 1.35f, 1.15f}, 0.15f,
-                   {0.34f, 0.4f, 0.52f}, {0.2f, 0.17f, 0.13f}, 0, 30, 0.0025f, 1.0f};
+                   Vector3(0.35f, -0.8f, 0.45f).normalized(), {1.3f, 1.22f, 1.05f}, 0.15f,
+                   {0.3f, 0.36f, 0.48f}, {0.18f, 0.15f, 0.11f}, 0, 30, 0.0025f, 0.85f};
 // Low and warm from the west, under a violet sky that glows orange at the horizon.
 const SkyLook kDusk{{0.04f, 0.05f, 0.22f}, {0.9f, 0.4f, 0.16f}, {0.07f, 0.05f, 0.04f},
-                    Vector3(-0.85f, -0.22f, 0.48f).normalized(), {1.6f, 0.75f, 0.32f}, 0.7f,
-                    {0.2f, 0.18f, 0.3f}, {0.18f, 0.1f, 0.06f}, 0, 25, 0.004f, 1.15f};
+                    Vector3(-0.85f, -0.22f, 0.48f).normalized(), {1.5f, 0.7f, 0.3f}, 0.7f,
+                    {0.17f, 0.15f, 0.26f}, {0.15f, 0.08f, 0.05f}, 0, 25, 0.004f, 0.85f};
 // A dim blue moon; the scene's lamps and glowing parts do the rest.
 const SkyLook kNight{{0.002f, 0.003f, 0.014f}, {0.014f, 0.02f, 0.045f}, {0.006f, 0.006f, 0.008f},
                      Vector3(-0.3f, -0.75f, -0.55f).normalized(), {0.1f, 0.12f, 0.22f}, 0.2f,
-                     {0.035f, 0.04f, 0.07f}, {0.015f, 0.015f, 0.02f}, 0.8f, 15, 0.006f, 1.4f};
+                     {0.035f, 0.04f, 0.07f}, {0.015f, 0.015f, 0.02f}, 0.8f, 15, 0.006f, 1.2f};
 
 struct GpuTexture {
     std::weak_ptr<SkinTexture> owner;
@@ -840,7 +840,8 @@ void RenderSystem::Impl::drawSprites(const MeshProgram& p) {
             }
         glUniformMatrix4fv(p.model, 1, GL_FALSE, mm.model.m);
         glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, mm.normal);
-        glUniform4f(p.color, s->color.r, s->color.g, s->color.b, s->color.a);
+        const Vector3 lin = linear(s->color);
+        glUniform4f(p.color, lin.x, lin.y, lin.z, s->color.a);
         glBindTexture(GL_TEXTURE_2D, tex);
         glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
@@ -1276,10 +1277,13 @@ void RenderSystem::render() {
         glUniformMatrix4fv(prog.model, 1, GL_FALSE, it.mm.model.m);
         glUniformMatrix3fv(prog.normalMat, 1, GL_FALSE, it.mm.normal);
         const Material* mat = it.r->sharedMaterial.get();
-        if (mat) glUniform4f(prog.color, c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a);
-        else glUniform4f(prog.color, c.r, c.g, c.b, c.a);
+        const Color tint = mat ? Color(c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a) : c;
+        const Vector3 lin = linear(tint);
+        glUniform4f(prog.color, lin.x, lin.y, lin.z, tint.a);
         const std::shared_ptr<SkinTexture>& skin = mat ? mat->mainTexture : it.r->texture;
+        // Both looked up (and so uploaded, which binds) before either is bound.
         GLuint tex = skin ? m.texture(skin) : 0;
+        GLuint ntex = look.normalMaps && mat && mat->normalTexture && mat->normalStrength > 0 ? m.texture(mat->normalTexture) : 0;
         glUniform1f(prog.useTex, tex ? 1.0f : 0.0f);
         const float ox = it.r->textureOffsetX + (mat ? mat->offsetX : 0.0f);
         const float oy = it.r->textureOffsetY + (mat ? mat->offsetY : 0.0f);
@@ -1291,7 +1295,6 @@ void RenderSystem::render() {
         uniform3(prog.emissive, e);
         glUniform1f(prog.gloss, std::clamp(mat ? mat->gloss : 0.2f, 0.0f, 1.0f));
         if (look.normalMaps) {
-            GLuint ntex = mat && mat->normalTexture && mat->normalStrength > 0 ? m.texture(mat->normalTexture) : 0;
             glUniform1f(prog.normalStrength, ntex ? mat->normalStrength : 0.0f);
             if (ntex) {
                 glActiveTexture(GL_TEXTURE2);
