@@ -701,3 +701,40 @@ TEST_F(RenderTest, TheYardUnderEachSkyAndQuality) {
         for (size_t b = a + 1; b < shots.size(); ++b)
             EXPECT_GT(changedPixels(shots[a], shots[b]), 1280 * 720 / 100) << a << " and " << b;
 }
+
+// A tiled texture has no seam where one tile meets the next: with fract() on the uvs, the jump
+// there picked the smallest mip (the whole picture's average) and drew a line of it across
+// every tile edge. Here each tile's edges are red and its middle green, so such a line shows
+// as green inside the red bands.
+TEST_F(RenderTest, TiledTexturesHaveNoSeamLines) {
+    auto t = std::make_shared<SkinTexture>();
+    t->width = t->height = 16;
+    t->rgba.resize(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool edge = x < 2 || x > 13;
+            uint8_t* p = &t->rgba[(static_cast<size_t>(y) * 16 + x) * 4];
+            p[0] = edge ? 255 : 0;
+            p[1] = edge ? 0 : 255;
+            p[2] = 0;
+            p[3] = 255;
+        }
+    rt->build([&] {
+        GameObject& g = ground(Color::white());
+        g.getComponent<MeshRenderer>()->texture = t;
+        camera("Cam", {0.3f, 3, -1}, {0.3f, 0, 1.5f}, 0);
+    });
+    for (int q : {0, 1}) {
+        rs->setQuality(q);
+        Picture p = shoot(*rt, *rs, "seams_q" + std::to_string(q));
+        int seams = 0, bands = 0;
+        for (int y = 120; y < 240; y += 4)
+            for (int x = 4; x < 316; ++x) {
+                if (!reddish(p.at(x - 3, y)) || !reddish(p.at(x + 3, y))) continue;
+                ++bands;
+                seams += greenish(p.at(x, y)) || !reddish(p.at(x, y));
+            }
+        EXPECT_GT(bands, 50) << "quality " << q << ": the red bands are in view";
+        EXPECT_EQ(seams, 0) << "quality " << q;
+    }
+}
