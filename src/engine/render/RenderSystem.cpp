@@ -233,11 +233,14 @@ float sunShadow(float ndl) {
     float lit = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, p + vec3(vec2(x, y) * uShadowTexel * 1.2, 0.0));
-    return lit / 9.0;
+    lit /= 9.0;
 #else
     // One filtered comparison: a smooth edge a texel wide for the price of the old four taps.
-    return texture(uShadowMap, p);
+    float lit = texture(uShadowMap, p);
 #endif
+    // Shadows fade out toward the square's rim instead of stopping at a line.
+    vec2 e = abs(p.xy - 0.5) * 2.0;
+    return mix(lit, 1.0, smoothstep(0.75, 1.0, max(e.x, e.y)));
 #else
     return 1.0;
 #endif
@@ -441,7 +444,7 @@ struct QualityLook {
 const QualityLook kLooks[4] = {
     {false, false, false, false, false, false, false, false, 0, 0, 0, 0},
     {true, true, true, true, true, false, false, true, 0, 0, 0, 1},
-    {true, true, true, true, true, true, false, true, 2048, 1, 40, 0.5f},
+    {true, true, true, true, true, true, false, true, 1536, 1, 30, 0.5f},
     {true, true, true, true, true, true, true, true, 4096, 9, 60, 0.5f},
 };
 
