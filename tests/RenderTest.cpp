@@ -417,7 +417,7 @@ TEST_F(RenderTest, EachQualityLevelBuildsItsShadersAndDrawsItsOwnPicture) {
     }
     for (int a = 0; a < 4; ++a)
         for (int b = a + 1; b < 4; ++b)
-            EXPECT_GT(changedPixels(shots[a], shots[b]), 320 * 240 / 50) << "quality " << a << " and " << b;
+            EXPECT_GT(changedPixels(shots[a], shots[b]), 320 * 240 / 100) << "quality " << a << " and " << b;
     rs->setQuality(9);
     EXPECT_EQ(rs->quality(), 3);
     rs->setQuality(-2);

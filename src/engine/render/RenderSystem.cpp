@@ -151,13 +151,19 @@ const char* kHeader = "#version 330 core\n#ifdef GL_ES\nprecision highp float;\n
 // on, then gamma encoded.
 const char* kFinish = R"(
 uniform float uExposure;
-vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Gamma 2.2 both ways by polynomials and a square root, within a step or two of 255 of pow()
+// and far cheaper on a software renderer.
+vec3 toLinear(vec3 c) {
+    c = max(c, vec3(0.0));
+    return c * c * (c * 0.305 + 0.695);
+}
 vec3 finish(vec3 c) {
 #if TONEMAP
     c *= uExposure;
     c = (c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14);
 #endif
-    return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2));
+    c = clamp(c, 0.0, 1.0);
+    return 1.14 * sqrt(c) - 0.14 * c;
 }
 )";
 
