@@ -317,7 +317,7 @@ void main() {
     vec3 r = reflect(-v, n);
     vec3 env = mix(uGroundAmbient, uSkyAmbient * 1.8, smoothstep(-0.15, 0.25, r.y));
     float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 4.0);
-    c = mix(c, env, uGloss * uGloss * fresnel);
+    c = mix(c, env, uGloss * uGloss * fresnel * 0.7);
 #endif
     c += uEmissive;
 #if FOG
