@@ -538,6 +538,10 @@ TEST_F(RenderTest, BlobShadowDarkensTheGroundUnderACar) {
     EXPECT_LT(around(shaded), around(bare) * 0.9) << around(shaded) << " vs " << around(bare);
     EXPECT_NEAR(meanOf(shaded, 5, 200, 40, 235), meanOf(bare, 5, 200, 40, 235), 3) << "far from the car, no change";
     blob.setEnabled(true);
+    car->getComponent<Rigidbody>()->setVelocity({0, 8, 0}); // thrown up: off the ground
+    shoot(*rt, *rs, "blob_jump");
+    EXPECT_EQ(rs->lastFrame().blobShadows, 0);
+    car->getComponent<Rigidbody>()->setVelocity({0, 0, 0});
     car->transform().setRotation(Quaternion::euler(0, 0, 180));
     shoot(*rt, *rs, "blob_upside_down");
     EXPECT_EQ(rs->lastFrame().blobShadows, 0);

@@ -860,7 +860,8 @@ void RenderSystem::Impl::drawSprites(const MeshProgram& p) {
 
 // One soft ellipse under each dynamic body with gravity (vehicles, loose props) and each
 // enabled BlobShadow, in the body's own frame at the bottom of what it draws: a car on a ramp
-// leans with the ramp, so the quad lies on it. Upside down or on its side, it has none.
+// leans with the ramp, so the quad lies on it. Upside down or on its side, it has none; moving
+// fast up or down (off the ground), it fades. Only transforms and velocities are read.
 void RenderSystem::Impl::drawBlobs(const Mat4& viewProj, const Vector3& camPos, const Frustum& view,
                                    const QualityLook& look) {
     blobData.clear();
@@ -906,8 +907,11 @@ void RenderSystem::Impl::drawBlobs(const Mat4& viewProj, const Vector3& camPos, 
         const Vector3 centre = t.transformPoint({cx, y, cz});
         const float reach = std::max(hw * std::fabs(s.x), hl * std::fabs(s.z));
         if (!view.sees(centre, reach)) continue;
-        const float darkness = std::clamp(own ? own->opacity : 0.6f, 0.0f, 1.0f) * look.blobOpacity *
-                               std::clamp((upright - 0.5f) / 0.4f, 0.0f, 1.0f);
+        float darkness = std::clamp(own ? own->opacity : 0.6f, 0.0f, 1.0f) * look.blobOpacity *
+                         std::clamp((upright - 0.5f) / 0.4f, 0.0f, 1.0f);
+        // Rising or falling fast it is off the ground (a jump, a drop): the shade lets go.
+        if (const Rigidbody* rb = o->getComponent<Rigidbody>(); rb && !rb->isKinematic())
+            darkness *= std::clamp(1.0f - (std::fabs(rb->velocity().y) - 1.0f) / 4.0f, 0.0f, 1.0f);
         if (darkness <= 0) continue;
         const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         const int order[6] = {0, 1, 2, 0, 2, 3};
