@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "engine/core/GameObject.h"
@@ -18,6 +19,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -140,8 +143,29 @@ ModelMats modelMatrices(const Transform& t) {
     return out;
 }
 
-// Bodies are written once for desktop GL 3.3 and GLES 3; only the first line differs.
-const char* kHeader = "#version 330 core\n#ifdef GL_ES\nprecision mediump float;\n#endif\n";
+// Bodies are written once for desktop GL 3.3 and GLES 3 (where the first line reads
+// "#version 300 es"); each program is built with the switches of one quality level.
+const char* kHeader = "#version 330 core\n#ifdef GL_ES\nprecision highp float;\nprecision highp sampler2DShadow;\n#endif\n";
+
+// Linear light in, display colour out: tone mapped (a fit of the ACES curve) where TONEMAP is
+// on, then gamma encoded.
+const char* kFinish = R"(
+uniform float uExposure;
+// Gamma 2.2 both ways by polynomials and a square root, within a step or two of 255 of pow()
+// and far cheaper on a software renderer.
+vec3 toLinear(vec3 c) {
+    c = max(c, vec3(0.0));
+    return c * c * (c * 0.305 + 0.695);
+}
+vec3 finish(vec3 c) {
+#if TONEMAP
+    c *= uExposure;
+    c = (c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14);
+#endif
+    c = clamp(c, 0.0, 1.0);
+    return 1.14 * sqrt(c) - 0.14 * c;
+}
+)";
 
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -150,16 +174,20 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
-uniform mat4 uLightViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
-out vec4 vLight;
 out vec2 vUv;
+#if SHADOW_TAPS > 0
+uniform mat4 uLightViewProj;
+out vec4 vLight;
+#endif
 void main() {
     vUv = aUv;
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
+#if SHADOW_TAPS > 0
     vLight = uLightViewProj * w;
+#endif
     vNormal = uNormalMat * aNormal;
     gl_Position = uViewProj * w;
 }
@@ -168,46 +196,143 @@ void main() {
 const char* kMeshFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
-in vec4 vLight;
 in vec2 vUv;
 uniform vec4 uColor;
 uniform sampler2D uTex;
 uniform float uUseTex;
 uniform vec2 uTexOffset;
 uniform float uAlphaCut;
-uniform sampler2D uShadowMap;
-uniform float uShadows;
-uniform float uShadowTexel;
+uniform vec3 uEmissive;
+uniform float uGloss;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uAmbient;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 uniform vec3 uCamPos;
+#if NORMAL_MAPS
+uniform sampler2D uNormalTex;
+uniform float uNormalStrength;
+#endif
+#if FOG
+uniform vec3 uFogColor;
+uniform vec2 uFog; // start (m), density (1/m)
+#endif
+#if POINT_LIGHTS
+uniform int uPointCount;
+uniform vec4 uPointPos[8]; // xyz, 1 / range
+uniform vec3 uPointColor[8];
+#endif
+#if SHADOW_TAPS > 0
+in vec4 vLight;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+#endif
 out vec4 fragColor;
+
+float sunShadow(float ndl) {
+#if SHADOW_TAPS > 0
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Steeper to the sun needs more bias; each tap is a filtered comparison already.
+    p.z -= 0.0006 + 0.0015 * (1.0 - ndl);
+#if SHADOW_TAPS >= 9
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) lit += texture(uShadowMap, p + vec3(vec2(x, y) * uShadowTexel * 1.2, 0.0));
+    lit /= 9.0;
+#else
+    // One filtered comparison: a smooth edge a texel wide for the price of the old four taps.
+    float lit = texture(uShadowMap, p);
+#endif
+    // Shadows fade out toward the square's rim instead of stopping at a line.
+    vec2 e = abs(p.xy - 0.5) * 2.0;
+    return mix(lit, 1.0, smoothstep(0.75, 1.0, max(e.x, e.y)));
+#else
+    return 1.0;
+#endif
+}
+
 void main() {
+    vec4 albedo = uColor; // linear already
+    // Wrapping is the sampler's: no fract(), whose jump at each seam would pick the
+    // smallest mip there and draw lines across tiled ground.
+    if (uUseTex > 0.5) {
+        vec4 t = texture(uTex, vUv + uTexOffset);
+        albedo *= vec4(toLinear(t.rgb), t.a);
+    }
+    if (albedo.a < uAlphaCut) discard;
     vec3 n = vNormal;
     if (dot(n, n) < 1e-6) n = vec3(0.0, 1.0, 0.0);
     n = normalize(n);
+    vec3 toCam = uCamPos - vWorld;
     // Two-sided: light the side the camera sees, whatever the winding.
-    if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
-    float lambert = max(dot(n, -uSunDir), 0.0);
-    if (uShadows > 0.5 && lambert > 0.0) {
-        vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-        if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-            // Four taps soften the edge of a low-resolution map.
-            float lit = 0.0;
-            for (int i = 0; i < 4; ++i) {
-                vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * uShadowTexel;
-                lit += (p.z - 0.002 <= texture(uShadowMap, p.xy + o).r) ? 1.0 : 0.0;
-            }
-            lambert *= lit * 0.25;
+    if (dot(n, toCam) < 0.0) n = -n;
+#if NORMAL_MAPS
+    // The tangent frame comes from screen-space derivatives of position and uv, so meshes
+    // carry no tangents (the branch is uniform, so derivatives are sound inside it).
+    if (uNormalStrength > 0.0) {
+        vec3 dp1 = dFdx(vWorld), dp2 = dFdy(vWorld);
+        vec2 duv1 = dFdx(vUv), duv2 = dFdy(vUv);
+        vec3 c2 = cross(dp2, n), c1 = cross(n, dp1);
+        vec3 t = c2 * duv1.x + c1 * duv2.x; // along +u
+        vec3 b = c2 * duv1.y + c1 * duv2.y; // along +v
+        float m = max(dot(t, t), dot(b, b));
+        if (m > 1e-24) {
+            vec3 d = texture(uNormalTex, vUv + uTexOffset).xyz * 2.0 - 1.0;
+            float s = inversesqrt(m) * uNormalStrength;
+            n = normalize(t * (s * d.x) + b * (s * d.y) + n * max(d.z, 0.05));
         }
     }
-    vec4 albedo = uColor;
-    if (uUseTex > 0.5) albedo *= texture(uTex, fract(vUv + uTexOffset));
-    if (albedo.a < uAlphaCut) discard;
-    vec3 c = albedo.rgb * (uAmbient + uSunColor * lambert);
-    fragColor = vec4(c, albedo.a);
+#endif
+    vec3 toSun = -uSunDir;
+    float ndl = max(dot(n, toSun), 0.0);
+    float lit = ndl > 0.0 ? sunShadow(ndl) : 0.0;
+#if HEMISPHERE
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+#else
+    vec3 light = (uGroundAmbient + uSkyAmbient) * 0.5;
+#endif
+    light += uSunColor * (ndl * lit);
+#if POINT_LIGHTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - vWorld;
+        float dist = length(d);
+        float a = clamp(1.0 - dist * uPointPos[i].w, 0.0, 1.0);
+        // Half-wrapped, so a lamp also lifts the sides turned a little away from it.
+        float facing = dot(n, d) / max(dist, 1e-3) * 0.7 + 0.3;
+        light += uPointColor[i] * (a * a * max(facing, 0.0));
+    }
+#endif
+    vec3 c = albedo.rgb * light;
+#if SPECULAR
+    if (ndl > 0.0) {
+        vec3 h = normalize(toSun + normalize(toCam));
+        float shine = mix(8.0, 96.0, uGloss);
+        c += uSunColor * (lit * uGloss * pow(max(dot(n, h), 0.0), shine) * (shine + 8.0) / 40.0);
+    }
+#endif
+#if REFLECTIONS
+    // Glossy paint mirrors the sky above and the ground below, most at grazing angles.
+    vec3 v = normalize(toCam);
+    vec3 r = reflect(-v, n);
+    vec3 env = mix(uGroundAmbient, uSkyAmbient * 1.8, smoothstep(-0.15, 0.25, r.y));
+    float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    c = mix(c, env, uGloss * uGloss * fresnel * 0.7);
+#endif
+    c += uEmissive;
+#if FOG
+    float f = 1.0 - exp(-max(length(toCam) - uFog.x, 0.0) * uFog.y);
+    c = mix(c, uFogColor, f);
+#endif
+    fragColor = vec4(finish(c), albedo.a);
 }
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
 )";
 
 const char* kDepthFs = R"(
@@ -232,6 +357,7 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
+uniform float uSunGlow;
 uniform float uStars;
 out vec4 fragColor;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
@@ -243,12 +369,42 @@ void main() {
     if (d.y >= 0.0) c = mix(uHorizon, uZenith, pow(d.y, 0.6));
     else c = mix(uHorizon, uGround, min(-d.y * 4.0, 1.0));
     float sun = max(dot(d, -uSunDir), 0.0);
-    c += uSunColor * pow(sun, 256.0) * 0.8;
+    c += uSunColor * (pow(sun, 900.0) * 3.0 + pow(sun, 12.0) * uSunGlow);
     if (uStars > 0.0 && d.y > 0.05) {
         float s = hash(floor(d * 300.0));
         if (s > 0.997) c += vec3(uStars);
     }
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(finish(c), 1.0);
+}
+)";
+
+// Blob shadows: ground-aligned quads made on the CPU, darkening what lies under them.
+const char* kBlobVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aUv; // xy across the ellipse (-1..1), z its darkness
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+out vec3 vUv;
+out float vDist;
+void main() {
+    vUv = aUv;
+    vDist = length(aPos - uCamPos);
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kBlobFs = R"(
+in vec3 vUv;
+in float vDist;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    float r2 = dot(vUv.xy, vUv.xy);
+    float a = vUv.z * (1.0 - smoothstep(0.3, 1.0, r2));
+    // Fog covers a far shadow as it covers the ground.
+    a *= exp(-max(vDist - uFog.x, 0.0) * uFog.y);
+    if (a <= 0.003) discard;
+    fragColor = vec4(0.0, 0.0, 0.0, a);
 }
 )";
 
@@ -269,25 +425,58 @@ void main() {
 const char* kParticleFs = R"(
 in vec4 vColor;
 in vec2 vUv;
+uniform vec3 uTint; // how lit the scene is: smoke is grey by day, dim at night
 out vec4 fragColor;
 void main() {
     // Soft round puffs without a texture.
     float r = length(vUv * 2.0 - 1.0);
     float a = vColor.a * clamp(1.0 - r, 0.0, 1.0);
     if (a <= 0.003) discard;
-    fragColor = vec4(vColor.rgb, a);
+    fragColor = vec4(vColor.rgb * uTint, a);
 }
 )";
 
-GLuint compile(GLenum type, const char* body) {
+// What each quality level draws. 0: flat ambient and the sun, nothing else. 1: hemisphere
+// ambient, normal maps, fog, lamps, tone mapping and blob shadows. 2: sun shadow maps and
+// highlights. 3: a larger, sharper map over a wider square, with softer edges, and glossy
+// paint mirroring the sky.
+struct QualityLook {
+    bool hemisphere, normalMaps, fog, pointLights, toneMap, specular, reflections, blobs;
+    int shadowSize, shadowTaps;
+    float shadowExtent;
+    float blobOpacity; // under real shadows the blob is only a contact shade
+};
+
+const QualityLook kLooks[4] = {
+    {false, false, false, false, false, false, false, false, 0, 0, 0, 0},
+    {true, true, true, true, true, false, false, true, 0, 0, 0, 1},
+    {true, true, true, true, true, true, false, true, 1536, 1, 30, 0.5f},
+    {true, true, true, true, true, true, true, true, 4096, 9, 60, 0.5f},
+};
+
+std::string defines(const QualityLook& q) {
+    std::string s;
+    auto def = [&](const char* name, int v) { s += std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
+    def("HEMISPHERE", q.hemisphere);
+    def("NORMAL_MAPS", q.normalMaps);
+    def("FOG", q.fog);
+    def("POINT_LIGHTS", q.pointLights);
+    def("TONEMAP", q.toneMap);
+    def("SPECULAR", q.specular);
+    def("REFLECTIONS", q.reflections);
+    def("SHADOW_TAPS", q.shadowTaps);
+    return s;
+}
+
+GLuint compile(GLenum type, const std::string& defs, const char* lib, const char* body) {
     GLuint s = glCreateShader(type);
-    const char* src[2] = {kHeader, body};
-    glShaderSource(s, 2, src, nullptr);
+    const char* src[4] = {kHeader, defs.c_str(), lib, body};
+    glShaderSource(s, 4, src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {};
+        char log[2048] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
         Log::error(std::string("shader: ") + log);
         glDeleteShader(s);
@@ -296,9 +485,13 @@ GLuint compile(GLenum type, const char* body) {
     return s;
 }
 
-GLuint link(const char* vs, const char* fs) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-    if (!v || !f) return 0;
+GLuint link(const char* vs, const char* fs, const std::string& defs = "", const char* fsLib = "") {
+    GLuint v = compile(GL_VERTEX_SHADER, defs, "", vs), f = compile(GL_FRAGMENT_SHADER, defs, fsLib, fs);
+    if (!v || !f) {
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -308,7 +501,7 @@ GLuint link(const char* vs, const char* fs) {
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {};
+        char log[2048] = {};
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
         Log::error(std::string("shader link: ") + log);
         glDeleteProgram(p);
@@ -317,13 +510,30 @@ GLuint link(const char* vs, const char* fs) {
     return p;
 }
 
-struct SkyColors {
-    Vector3 zenith, horizon, ground, sunColor, ambient;
+// A sky's light, all linear: the gradient, the sun (or moon), the two halves of the ambient
+// (from the sky above, bounced off the ground below), the fog and the exposure.
+struct SkyLook {
+    Vector3 zenith, horizon, ground;
+    Vector3 sunDir; // the way the light travels
+    Vector3 sunColor;
+    float sunGlow; // the haze round the sun's disc
+    Vector3 skyAmbient, groundAmbient;
     float stars;
+    float fogStart, fogDensity;
+    float exposure;
 };
 
-const SkyColors kDay{{0.22f, 0.45f, 0.85f}, {0.68f, 0.8f, 0.95f}, {0.35f, 0.33f, 0.3f}, {0.9f, 0.88f, 0.8f}, {0.38f, 0.4f, 0.45f}, 0};
-const SkyColors kNight{{0.01f, 0.02f, 0.06f}, {0.06f, 0.08f, 0.16f}, {0.03f, 0.03f, 0.04f}, {0.3f, 0.34f, 0.45f}, {0.12f, 0.13f, 0.2f}, 0.8f};
+const SkyLook kDay{{0.03f, 0.13f, 0.6f}, {0.42f, 0.58f, 0.85f}, {0.13f, 0.12f, 0.1f},
+                   Vector3(0.35f, -0.8f, 0.45f).normalized(), {1.3f, 1.22f, 1.05f}, 0.15f,
+                   {0.3f, 0.36f, 0.48f}, {0.18f, 0.15f, 0.11f}, 0, 30, 0.0025f, 0.85f};
+// Low and warm from the west, under a violet sky that glows orange at the horizon.
+const SkyLook kDusk{{0.04f, 0.05f, 0.22f}, {0.9f, 0.4f, 0.16f}, {0.07f, 0.05f, 0.04f},
+                    Vector3(-0.85f, -0.22f, 0.48f).normalized(), {1.5f, 0.7f, 0.3f}, 0.7f,
+                    {0.17f, 0.15f, 0.26f}, {0.15f, 0.08f, 0.05f}, 0, 25, 0.004f, 0.85f};
+// A dim blue moon; the scene's lamps and glowing parts do the rest.
+const SkyLook kNight{{0.002f, 0.003f, 0.014f}, {0.014f, 0.02f, 0.045f}, {0.006f, 0.006f, 0.008f},
+                     Vector3(-0.3f, -0.75f, -0.55f).normalized(), {0.1f, 0.12f, 0.22f}, 0.2f,
+                     {0.035f, 0.04f, 0.07f}, {0.015f, 0.015f, 0.02f}, 0.8f, 15, 0.006f, 1.2f};
 
 struct GpuTexture {
     std::weak_ptr<SkinTexture> owner;
@@ -339,6 +549,7 @@ struct GpuMesh {
     uint64_t lastUsedFrame = 0;
     Vector3 centre{}; // bounding sphere in the mesh's own space
     float radius = 0;
+    Vector3 lo{}, hi{}; // and its box
 };
 
 // The six planes of a view-projection's frustum (a x + b y + c z + d >= 0 inside).
@@ -361,6 +572,82 @@ struct Frustum {
     }
 };
 
+Vector3 apply(const Mat4& m, const Vector3& v) {
+    return {m.at(0, 0) * v.x + m.at(0, 1) * v.y + m.at(0, 2) * v.z + m.at(0, 3),
+            m.at(1, 0) * v.x + m.at(1, 1) * v.y + m.at(1, 2) * v.z + m.at(1, 3),
+            m.at(2, 0) * v.x + m.at(2, 1) * v.y + m.at(2, 2) * v.z + m.at(2, 3)};
+}
+
+// Display colour to linear light, as the shaders take their inputs.
+Vector3 linear(const Color& c) {
+    auto f = [](float v) { return v > 0 ? std::pow(v, 2.2f) : 0.0f; };
+    return {f(c.r), f(c.g), f(c.b)};
+}
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint model = -1, viewProj = -1, normalMat = -1, lightVp = -1, color = -1, tex = -1, useTex = -1, texOffset = -1,
+          alphaCut = -1, emissive = -1, gloss = -1, normalTex = -1, normalStrength = -1, sunDir = -1, sunColor = -1,
+          skyAmbient = -1, groundAmbient = -1, camPos = -1, fogColor = -1, fog = -1, exposure = -1, pointCount = -1,
+          pointPos = -1, pointColor = -1, shadowMap = -1, shadowTexel = -1;
+    void locate() {
+        auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+        model = u("uModel");
+        viewProj = u("uViewProj");
+        normalMat = u("uNormalMat");
+        lightVp = u("uLightViewProj");
+        color = u("uColor");
+        tex = u("uTex");
+        useTex = u("uUseTex");
+        texOffset = u("uTexOffset");
+        alphaCut = u("uAlphaCut");
+        emissive = u("uEmissive");
+        gloss = u("uGloss");
+        normalTex = u("uNormalTex");
+        normalStrength = u("uNormalStrength");
+        sunDir = u("uSunDir");
+        sunColor = u("uSunColor");
+        skyAmbient = u("uSkyAmbient");
+        groundAmbient = u("uGroundAmbient");
+        camPos = u("uCamPos");
+        fogColor = u("uFogColor");
+        fog = u("uFog");
+        exposure = u("uExposure");
+        pointCount = u("uPointCount");
+        pointPos = u("uPointPos");
+        pointColor = u("uPointColor");
+        shadowMap = u("uShadowMap");
+        shadowTexel = u("uShadowTexel");
+    }
+};
+
+struct SkyProgram {
+    GLuint id = 0;
+    GLint invVp = -1, zenith = -1, horizon = -1, ground = -1, sunDir = -1, sunColor = -1, sunGlow = -1, stars = -1,
+          exposure = -1;
+    void locate() {
+        auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
+        invVp = u("uInvViewProj");
+        zenith = u("uZenith");
+        horizon = u("uHorizon");
+        ground = u("uGround");
+        sunDir = u("uSunDir");
+        sunColor = u("uSunColor");
+        sunGlow = u("uSunGlow");
+        stars = u("uStars");
+        exposure = u("uExposure");
+    }
+};
+
+// The programs of one quality level, built the first time it is drawn.
+struct LevelPrograms {
+    bool tried = false, ok = false;
+    MeshProgram mesh;
+    SkyProgram sky;
+};
+
+void uniform3(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
+
 } // namespace
 
 struct RenderSystem::Impl {
@@ -371,27 +658,25 @@ struct RenderSystem::Impl {
     bool ok = false;
     std::string skyName = "day";
     std::string sceneSky = RenderSettings::kDefaultSky; // the scene's setting last applied
-    SkyColors skyColors = kDay;
-    Vector3 sunDir = Vector3(0.35f, -0.8f, 0.45f).normalized();
+    SkyLook sky = kDay;
+    Vector3 sunDir = kDay.sunDir;
     FrameStats stats;
     uint64_t frame = 0;
 
-    GLuint meshProg = 0, skyProg = 0, particleProg = 0, depthProg = 0;
-    GLint dModel = -1, dViewProj = -1, uLightVp = -1, uShadows = -1, uShadowMap = -1, uShadowTexel = -1;
+    LevelPrograms levels[4];
+    GLuint particleProg = 0, depthProg = 0, blobProg = 0;
+    GLint dModel = -1, dViewProj = -1, pViewProj = -1, pTint = -1, bViewProj = -1, bCamPos = -1, bFog = -1;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
-    GLint uModel = -1, uViewProj = -1, uNormalMat = -1, uColor = -1, uSunDir = -1, uSunColor = -1, uAmbient = -1,
-          uCamPos = -1;
-    GLint sInvVp = -1, sZenith = -1, sHorizon = -1, sGround = -1, sSunDir = -1, sSunColor = -1, sStars = -1;
-    GLint pViewProj = -1;
-    GLuint emptyVao = 0, particleVao = 0, particleVbo = 0;
-    size_t particleCapacity = 0;
-    std::vector<float> particleData;
+    GLuint emptyVao = 0, particleVao = 0, particleVbo = 0, blobVao = 0, blobVbo = 0;
+    size_t particleCapacity = 0, blobCapacity = 0;
+    std::vector<float> particleData, blobData;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const SkinTexture*, GpuTexture> textures;
-    GLint uTex = -1, uUseTex = -1, uTexOffset = -1, uAlphaCut = -1;
     std::shared_ptr<Mesh> spriteQuad;
 
+    LevelPrograms& programs() { return levels[quality]; }
+    bool buildLevel(int q);
     GLuint texture(const std::shared_ptr<SkinTexture>& t);
 
     GpuMesh* upload(const std::shared_ptr<Mesh>& mesh);
@@ -401,9 +686,27 @@ struct RenderSystem::Impl {
         glDeleteVertexArrays(1, &g.vao);
     }
     bool prepareShadows(int size);
-    void drawSprites();
-    void drawParticles(const Mat4& viewProj, const Vector3& camRight, const Vector3& camUp);
+    void drawSprites(const MeshProgram& p);
+    void drawParticles(const Mat4& viewProj, const Vector3& camRight, const Vector3& camUp, const Vector3& tint);
+    void drawBlobs(const Mat4& viewProj, const Vector3& camPos, const Frustum& view, const QualityLook& look);
 };
+
+bool RenderSystem::Impl::buildLevel(int q) {
+    LevelPrograms& l = levels[q];
+    if (l.tried) return l.ok;
+    l.tried = true;
+    const std::string defs = defines(kLooks[q]);
+    l.mesh.id = link(kMeshVs, kMeshFs, defs, kFinish);
+    l.sky.id = link(kSkyVs, kSkyFs, defs, kFinish);
+    l.ok = l.mesh.id && l.sky.id;
+    if (!l.ok) {
+        Log::error("renderer: the quality " + std::to_string(q) + " shaders did not build");
+        return false;
+    }
+    l.mesh.locate();
+    l.sky.locate();
+    return true;
+}
 
 GpuMesh* RenderSystem::Impl::upload(const std::shared_ptr<Mesh>& mesh) {
     GpuMesh& g = meshes[mesh.get()];
@@ -434,6 +737,8 @@ GpuMesh* RenderSystem::Impl::upload(const std::shared_ptr<Mesh>& mesh) {
             hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
         }
         g.centre = (lo + hi) * 0.5f;
+        g.lo = lo;
+        g.hi = hi;
         g.radius = (hi - lo).magnitude() * 0.5f;
     }
     bool haveNormals = mesh->normals.size() == n;
@@ -464,6 +769,7 @@ GpuMesh* RenderSystem::Impl::upload(const std::shared_ptr<Mesh>& mesh) {
     return &g;
 }
 
+
 GLuint RenderSystem::Impl::texture(const std::shared_ptr<SkinTexture>& t) {
     if (t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) return 0;
     GpuTexture& g = textures[t.get()];
@@ -482,6 +788,7 @@ GLuint RenderSystem::Impl::texture(const std::shared_ptr<SkinTexture>& t) {
     return g.id;
 }
 
+
 bool RenderSystem::Impl::prepareShadows(int size) {
     if (shadowFbo && shadowSize == size) return true;
     if (shadowTex) glDeleteTextures(1, &shadowTex);
@@ -489,8 +796,11 @@ bool RenderSystem::Impl::prepareShadows(int size) {
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Compared in the sampler and filtered: each tap is already a soft 2x2 test.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenFramebuffers(1, &shadowFbo);
@@ -506,7 +816,7 @@ bool RenderSystem::Impl::prepareShadows(int size) {
 }
 
 // Sprites: one shared unit quad, scaled per sprite, cut out where the picture is clear.
-void RenderSystem::Impl::drawSprites() {
+void RenderSystem::Impl::drawSprites(const MeshProgram& p) {
     auto sprites = Runtime::get().findObjectsOfType<SpriteRenderer>();
     if (sprites.empty()) return;
     if (!spriteQuad) {
@@ -519,9 +829,12 @@ void RenderSystem::Impl::drawSprites() {
     }
     GpuMesh* g = upload(spriteQuad);
     g->lastUsedFrame = frame;
-    glUniform1f(uAlphaCut, 0.5f);
-    glUniform1f(uUseTex, 1.0f);
-    glUniform2f(uTexOffset, 0, 0);
+    glUniform1f(p.alphaCut, 0.5f);
+    glUniform1f(p.useTex, 1.0f);
+    glUniform2f(p.texOffset, 0, 0);
+    glUniform3f(p.emissive, 0, 0, 0);
+    glUniform1f(p.gloss, 0);
+    glUniform1f(p.normalStrength, 0);
     glBindVertexArray(g->vao);
     for (SpriteRenderer* s : sprites) {
         if (!s->isActiveAndEnabled() || !s->sprite || s->color.a <= 0) continue;
@@ -534,17 +847,109 @@ void RenderSystem::Impl::drawSprites() {
                 mm.model.at(r, c) *= size[c];
                 mm.normal[c * 3 + r] *= std::fabs(size[c]) > 1e-6f ? 1.0f / size[c] : 0.0f;
             }
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, mm.model.m);
-        glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, mm.normal);
-        glUniform4f(uColor, s->color.r, s->color.g, s->color.b, s->color.a);
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, mm.model.m);
+        glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, mm.normal);
+        const Vector3 lin = linear(s->color);
+        glUniform4f(p.color, lin.x, lin.y, lin.z, s->color.a);
         glBindTexture(GL_TEXTURE_2D, tex);
         glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
     }
-    glUniform1f(uAlphaCut, 0.0f);
+    glUniform1f(p.alphaCut, 0.0f);
 }
 
-void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camRight, const Vector3& camUp) {
+// One soft ellipse under each dynamic body with gravity (vehicles, loose props) and each
+// enabled BlobShadow, in the body's own frame at the bottom of what it draws: a car on a ramp
+// leans with the ramp, so the quad lies on it. Upside down or on its side, it has none; moving
+// fast up or down (off the ground), it fades. Only transforms and velocities are read.
+void RenderSystem::Impl::drawBlobs(const Mat4& viewProj, const Vector3& camPos, const Frustum& view,
+                                   const QualityLook& look) {
+    blobData.clear();
+    Runtime& rt = Runtime::get();
+    std::vector<GameObject*> owners;
+    for (Rigidbody* rb : rt.findObjectsOfType<Rigidbody>())
+        if (rb->isActiveAndEnabled() && !rb->isKinematic() && rb->useGravity()) owners.push_back(&rb->gameObject());
+    for (BlobShadow* b : rt.findObjectsOfType<BlobShadow>())
+        if (b->isActiveAndEnabled()) owners.push_back(&b->gameObject());
+    std::sort(owners.begin(), owners.end());
+    owners.erase(std::unique(owners.begin(), owners.end()), owners.end());
+    for (GameObject* o : owners) {
+        const BlobShadow* own = o->getComponent<BlobShadow>();
+        if (own && !own->enabled()) continue; // switched off by hand
+        const Transform& t = o->transform();
+        const Quaternion q = t.rotation();
+        const float upright = (q * Vector3::up()).y;
+        if (upright < 0.5f) continue;
+        // The box round everything it draws, in its own axes.
+        Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (MeshRenderer* r : o->getComponentsInChildren<MeshRenderer>()) {
+            if (!r->isActiveAndEnabled() || r->color.a < 1) continue;
+            MeshFilter* f = r->gameObject().getComponent<MeshFilter>();
+            if (!f || !f->mesh) continue;
+            auto it = meshes.find(f->mesh.get());
+            if (it == meshes.end() || it->second.owner.expired()) continue; // drawn from the next frame
+            const GpuMesh& g = it->second;
+            const Mat4 mm = modelMatrices(r->transform()).model;
+            for (int k = 0; k < 8; ++k) {
+                Vector3 c{(k & 1) ? g.hi.x : g.lo.x, (k & 2) ? g.hi.y : g.lo.y, (k & 4) ? g.hi.z : g.lo.z};
+                Vector3 l = t.inverseTransformPoint(apply(mm, c));
+                lo = {std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.z)};
+                hi = {std::max(hi.x, l.x), std::max(hi.y, l.y), std::max(hi.z, l.z)};
+            }
+        }
+        if (lo.x > hi.x) continue;
+        const Vector3 s = t.lossyScale();
+        float hw = own && own->halfWidth > 0 ? own->halfWidth / std::max(std::fabs(s.x), 1e-4f) : (hi.x - lo.x) * 0.75f;
+        float hl = own && own->halfLength > 0 ? own->halfLength / std::max(std::fabs(s.z), 1e-4f) : (hi.z - lo.z) * 0.7f;
+        const float cx = (lo.x + hi.x) * 0.5f, cz = (lo.z + hi.z) * 0.5f;
+        // A hair above the lowest point, so tyres pressed a little into the ground still leave it showing.
+        const float y = lo.y + 0.04f / std::max(std::fabs(s.y), 1e-4f);
+        const Vector3 centre = t.transformPoint({cx, y, cz});
+        const float reach = std::max(hw * std::fabs(s.x), hl * std::fabs(s.z));
+        if (!view.sees(centre, reach)) continue;
+        float darkness = std::clamp(own ? own->opacity : 0.6f, 0.0f, 1.0f) * look.blobOpacity *
+                         std::clamp((upright - 0.5f) / 0.4f, 0.0f, 1.0f);
+        // Rising or falling fast it is off the ground (a jump, a drop): the shade lets go.
+        if (const Rigidbody* rb = o->getComponent<Rigidbody>(); rb && !rb->isKinematic())
+            darkness *= std::clamp(1.0f - (std::fabs(rb->velocity().y) - 1.0f) / 4.0f, 0.0f, 1.0f);
+        if (darkness <= 0) continue;
+        const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        const int order[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : order) {
+            Vector3 w = t.transformPoint({cx + corner[k][0] * hw, y, cz + corner[k][1] * hl});
+            blobData.insert(blobData.end(), {w.x, w.y, w.z, corner[k][0], corner[k][1], darkness});
+        }
+    }
+    if (blobData.empty()) return;
+    glBindVertexArray(blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
+    const size_t bytes = blobData.size() * sizeof(float);
+    if (bytes > blobCapacity) {
+        blobCapacity = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), blobData.data());
+    glUseProgram(blobProg);
+    glUniformMatrix4fv(bViewProj, 1, GL_FALSE, viewProj.m);
+    uniform3(bCamPos, camPos);
+    glUniform2f(bFog, sky.fogStart, look.fog ? sky.fogDensity : 0.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA); // darkens what is there
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2.0f, -4.0f);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blobData.size() / 6));
+    ++stats.drawCalls;
+    stats.blobShadows = static_cast<int>(blobData.size() / 36);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camRight, const Vector3& camUp,
+                                       const Vector3& tint) {
     particleData.clear();
     auto systems = Runtime::get().findObjectsOfType<ParticleSystem>(true);
     float dt = Time::deltaTime();
@@ -600,11 +1005,13 @@ void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camR
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     if (blendedVerts) {
+        uniform3(pTint, tint);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blendedVerts));
         ++stats.drawCalls;
     }
     if (verts > blendedVerts) {
+        glUniform3f(pTint, 1, 1, 1); // light gives itself off
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(blendedVerts), static_cast<GLsizei>(verts - blendedVerts));
         ++stats.drawCalls;
@@ -613,45 +1020,26 @@ void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camR
     glDisable(GL_BLEND);
 }
 
+
 RenderSystem::RenderSystem(Window& window, int quality) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.window = &window;
     m.windowLife = window.lifeToken();
-    m.quality = quality;
-    QualitySettings::setQualityLevel(quality);
+    m.quality = std::clamp(quality, 0, 3);
+    QualitySettings::setQualityLevel(m.quality);
     window.makeCurrent();
-    m.meshProg = link(kMeshVs, kMeshFs);
-    m.skyProg = link(kSkyVs, kSkyFs);
     m.particleProg = link(kParticleVs, kParticleFs);
-    m.depthProg = link(kMeshVs, kDepthFs);
-    m.ok = m.meshProg && m.skyProg && m.particleProg && m.depthProg;
+    m.depthProg = link(kDepthVs, kDepthFs);
+    m.blobProg = link(kBlobVs, kBlobFs);
+    m.ok = m.particleProg && m.depthProg && m.blobProg && m.buildLevel(m.quality);
     if (!m.ok) return;
-    m.uModel = glGetUniformLocation(m.meshProg, "uModel");
-    m.uViewProj = glGetUniformLocation(m.meshProg, "uViewProj");
-    m.uNormalMat = glGetUniformLocation(m.meshProg, "uNormalMat");
-    m.uColor = glGetUniformLocation(m.meshProg, "uColor");
-    m.uSunDir = glGetUniformLocation(m.meshProg, "uSunDir");
-    m.uSunColor = glGetUniformLocation(m.meshProg, "uSunColor");
-    m.uAmbient = glGetUniformLocation(m.meshProg, "uAmbient");
-    m.uCamPos = glGetUniformLocation(m.meshProg, "uCamPos");
-    m.uLightVp = glGetUniformLocation(m.meshProg, "uLightViewProj");
-    m.uTex = glGetUniformLocation(m.meshProg, "uTex");
-    m.uUseTex = glGetUniformLocation(m.meshProg, "uUseTex");
-    m.uTexOffset = glGetUniformLocation(m.meshProg, "uTexOffset");
-    m.uAlphaCut = glGetUniformLocation(m.meshProg, "uAlphaCut");
-    m.uShadows = glGetUniformLocation(m.meshProg, "uShadows");
-    m.uShadowMap = glGetUniformLocation(m.meshProg, "uShadowMap");
-    m.uShadowTexel = glGetUniformLocation(m.meshProg, "uShadowTexel");
     m.dModel = glGetUniformLocation(m.depthProg, "uModel");
     m.dViewProj = glGetUniformLocation(m.depthProg, "uViewProj");
-    m.sInvVp = glGetUniformLocation(m.skyProg, "uInvViewProj");
-    m.sZenith = glGetUniformLocation(m.skyProg, "uZenith");
-    m.sHorizon = glGetUniformLocation(m.skyProg, "uHorizon");
-    m.sGround = glGetUniformLocation(m.skyProg, "uGround");
-    m.sSunDir = glGetUniformLocation(m.skyProg, "uSunDir");
-    m.sSunColor = glGetUniformLocation(m.skyProg, "uSunColor");
-    m.sStars = glGetUniformLocation(m.skyProg, "uStars");
     m.pViewProj = glGetUniformLocation(m.particleProg, "uViewProj");
+    m.pTint = glGetUniformLocation(m.particleProg, "uTint");
+    m.bViewProj = glGetUniformLocation(m.blobProg, "uViewProj");
+    m.bCamPos = glGetUniformLocation(m.blobProg, "uCamPos");
+    m.bFog = glGetUniformLocation(m.blobProg, "uFog");
     glGenVertexArrays(1, &m.emptyVao);
     glGenVertexArrays(1, &m.particleVao);
     glGenBuffers(1, &m.particleVbo);
@@ -664,6 +1052,14 @@ RenderSystem::RenderSystem(Window& window, int quality) : impl_(std::make_unique
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(7 * sizeof(float)));
+    glGenVertexArrays(1, &m.blobVao);
+    glGenBuffers(1, &m.blobVbo);
+    glBindVertexArray(m.blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.blobVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
 }
 
@@ -674,13 +1070,16 @@ RenderSystem::~RenderSystem() {
     m.window->makeCurrent();
     for (auto& [key, g] : m.meshes) m.freeMesh(g);
     for (auto& [key, t] : m.textures) glDeleteTextures(1, &t.id);
-    if (m.particleVbo) glDeleteBuffers(1, &m.particleVbo);
-    if (m.particleVao) glDeleteVertexArrays(1, &m.particleVao);
-    if (m.emptyVao) glDeleteVertexArrays(1, &m.emptyVao);
-    if (m.meshProg) glDeleteProgram(m.meshProg);
-    if (m.skyProg) glDeleteProgram(m.skyProg);
-    if (m.particleProg) glDeleteProgram(m.particleProg);
-    if (m.depthProg) glDeleteProgram(m.depthProg);
+    for (GLuint b : {m.particleVbo, m.blobVbo})
+        if (b) glDeleteBuffers(1, &b);
+    for (GLuint a : {m.particleVao, m.blobVao, m.emptyVao})
+        if (a) glDeleteVertexArrays(1, &a);
+    for (const LevelPrograms& l : m.levels) {
+        if (l.mesh.id) glDeleteProgram(l.mesh.id);
+        if (l.sky.id) glDeleteProgram(l.sky.id);
+    }
+    for (GLuint p : {m.particleProg, m.depthProg, m.blobProg})
+        if (p) glDeleteProgram(p);
     if (m.shadowTex) glDeleteTextures(1, &m.shadowTex);
     if (m.shadowFbo) glDeleteFramebuffers(1, &m.shadowFbo);
 }
@@ -688,13 +1087,15 @@ RenderSystem::~RenderSystem() {
 bool RenderSystem::ok() const { return impl_->ok; }
 
 bool RenderSystem::setSky(const std::string& name) {
-    if (name == "day") impl_->skyColors = kDay;
-    else if (name == "night") impl_->skyColors = kNight;
+    if (name == "day") impl_->sky = kDay;
+    else if (name == "dusk") impl_->sky = kDusk;
+    else if (name == "night") impl_->sky = kNight;
     else {
-        Log::warning("unknown sky \"" + name + "\" (day or night)");
+        Log::warning("unknown sky \"" + name + "\" (day, dusk or night)");
         return false;
     }
     impl_->skyName = name;
+    impl_->sunDir = impl_->sky.sunDir;
     return true;
 }
 
@@ -704,8 +1105,12 @@ void RenderSystem::setSunDirection(const Vector3& d) {
 }
 Vector3 RenderSystem::sunDirection() const { return impl_->sunDir; }
 void RenderSystem::setQuality(int q) {
-    impl_->quality = q;
-    QualitySettings::setQualityLevel(q);
+    Impl& m = *impl_;
+    m.quality = std::clamp(q, 0, 3);
+    QualitySettings::setQualityLevel(m.quality);
+    if (m.windowGone() || !m.particleProg || !m.depthProg || !m.blobProg) return;
+    m.window->makeCurrent();
+    m.ok = m.buildLevel(m.quality);
 }
 int RenderSystem::quality() const { return impl_->quality; }
 const RenderSystem::FrameStats& RenderSystem::lastFrame() const { return impl_->stats; }
@@ -732,19 +1137,24 @@ void RenderSystem::render() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
+    const QualityLook& look = kLooks[m.quality];
+    const MeshProgram& prog = m.programs().mesh;
+    const SkyProgram& skyProg = m.programs().sky;
     const Transform& ct = cam->transform();
     Vector3 camPos = ct.position();
     Quaternion camRot = ct.rotation();
     Mat4 proj = frustum(cam->fieldOfView, static_cast<float>(w) / static_cast<float>(h),
                             std::max(0.001f, cam->nearClip), std::max(cam->nearClip + 0.01f, cam->farClip));
     Mat4 viewProj = mul(proj, viewMatrix(camPos, camRot));
-    const SkyColors& sky = m.skyColors;
+    const SkyLook& sky = m.sky;
 
     // Gather once: the shadow pass and the main pass draw the same list.
     struct Item {
         MeshRenderer* r;
         GpuMesh* g;
         ModelMats mm;
+        Vector3 centre; // bounding sphere in the world
+        float radius;
     };
     std::vector<Item> items;
     for (MeshRenderer* r : Runtime::get().findObjectsOfType<MeshRenderer>()) {
@@ -753,32 +1163,34 @@ void RenderSystem::render() {
         if (!f || !f->mesh || f->mesh->triangles.empty()) continue;
         GpuMesh* g = m.upload(f->mesh);
         g->lastUsedFrame = m.frame;
-        items.push_back({r, g, modelMatrices(r->transform())});
-    }
-    // What the camera cannot see is left out of the main pass (shadow casters stay).
-    const Frustum view(viewProj);
-    auto visible = [&](const Item& it) {
+        Item it{r, g, modelMatrices(r->transform()), {}, 0};
         const Mat4& mm = it.mm.model;
-        const Vector3& c = it.g->centre;
-        const Vector3 world{mm.at(0, 0) * c.x + mm.at(0, 1) * c.y + mm.at(0, 2) * c.z + mm.at(0, 3),
-                            mm.at(1, 0) * c.x + mm.at(1, 1) * c.y + mm.at(1, 2) * c.z + mm.at(1, 3),
-                            mm.at(2, 0) * c.x + mm.at(2, 1) * c.y + mm.at(2, 2) * c.z + mm.at(2, 3)};
         float scale = 0;
         for (int col = 0; col < 3; ++col)
             scale = std::max(scale, std::sqrt(mm.at(0, col) * mm.at(0, col) + mm.at(1, col) * mm.at(1, col) +
                                               mm.at(2, col) * mm.at(2, col)));
-        return view.sees(world, it.g->radius * scale);
-    };
+        it.centre = apply(mm, g->centre);
+        it.radius = g->radius * scale;
+        items.push_back(it);
+    }
+    // What the camera cannot see is left out of the main pass.
+    const Frustum view(viewProj);
 
     // Sun shadows over a square around what the camera looks at.
-    bool shadows = m.quality >= 2 && m.prepareShadows(m.quality >= 3 ? 4096 : 2048);
+    bool shadows = look.shadowSize > 0 && m.prepareShadows(look.shadowSize);
     Mat4 lightViewProj;
     if (shadows) {
-        float extent = m.quality >= 3 ? 60.0f : 40.0f;
+        const float extent = look.shadowExtent;
         Vector3 centre = camPos + camRot * Vector3::forward() * (extent * 0.5f);
         Vector3 up = std::fabs(m.sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up();
         Quaternion lq = Quaternion::lookRotation(m.sunDir, up);
+        // The square moves in whole texels, so shadow edges hold still while the camera moves.
+        const float texel = 2 * extent / static_cast<float>(m.shadowSize);
+        const Vector3 right = lq * Vector3::right(), lup = lq * Vector3::up();
+        const float sx = Vector3::dot(centre, right), sy = Vector3::dot(centre, lup);
+        centre = centre + right * (std::round(sx / texel) * texel - sx) + lup * (std::round(sy / texel) * texel - sy);
         lightViewProj = mul(orthographic(extent, 1, 400), viewMatrix(centre - m.sunDir * 200, lq));
+        const Frustum lightBox(lightViewProj);
         glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
         glViewport(0, 0, m.shadowSize, m.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -790,10 +1202,13 @@ void RenderSystem::render() {
         glUniformMatrix4fv(m.dViewProj, 1, GL_FALSE, lightViewProj.m);
         for (const Item& it : items) {
             if (!it.r->castShadows || it.r->color.a < 1) continue;
+            // Casters outside the light's box throw nothing on the square.
+            if (!lightBox.sees(it.centre, it.radius)) continue;
             glUniformMatrix4fv(m.dModel, 1, GL_FALSE, it.mm.model.m);
             glBindVertexArray(it.g->vao);
             glDrawElements(GL_TRIANGLES, it.g->indexCount, GL_UNSIGNED_INT, nullptr);
             ++m.stats.drawCalls;
+            ++m.stats.shadowCasters;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -808,15 +1223,17 @@ void RenderSystem::render() {
     if (cam->clearWithSky) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
-        glUseProgram(m.skyProg);
+        glUseProgram(skyProg.id);
         Mat4 inv = inverse(viewProj);
-        glUniformMatrix4fv(m.sInvVp, 1, GL_FALSE, inv.m);
-        glUniform3f(m.sZenith, sky.zenith.x, sky.zenith.y, sky.zenith.z);
-        glUniform3f(m.sHorizon, sky.horizon.x, sky.horizon.y, sky.horizon.z);
-        glUniform3f(m.sGround, sky.ground.x, sky.ground.y, sky.ground.z);
-        glUniform3f(m.sSunDir, m.sunDir.x, m.sunDir.y, m.sunDir.z);
-        glUniform3f(m.sSunColor, sky.sunColor.x, sky.sunColor.y, sky.sunColor.z);
-        glUniform1f(m.sStars, sky.stars);
+        glUniformMatrix4fv(skyProg.invVp, 1, GL_FALSE, inv.m);
+        uniform3(skyProg.zenith, sky.zenith);
+        uniform3(skyProg.horizon, sky.horizon);
+        uniform3(skyProg.ground, sky.ground);
+        uniform3(skyProg.sunDir, m.sunDir);
+        uniform3(skyProg.sunColor, sky.sunColor);
+        glUniform1f(skyProg.sunGlow, sky.sunGlow);
+        glUniform1f(skyProg.stars, sky.stars);
+        glUniform1f(skyProg.exposure, sky.exposure);
         glBindVertexArray(m.emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++m.stats.drawCalls;
@@ -825,18 +1242,44 @@ void RenderSystem::render() {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
-    glUseProgram(m.meshProg);
-    glUniformMatrix4fv(m.uViewProj, 1, GL_FALSE, viewProj.m);
-    glUniform3f(m.uSunDir, m.sunDir.x, m.sunDir.y, m.sunDir.z);
-    glUniform3f(m.uSunColor, sky.sunColor.x, sky.sunColor.y, sky.sunColor.z);
-    glUniform3f(m.uAmbient, sky.ambient.x, sky.ambient.y, sky.ambient.z);
-    glUniform3f(m.uCamPos, camPos.x, camPos.y, camPos.z);
-    glUniform1f(m.uShadows, shadows ? 1.0f : 0.0f);
-    glUniformMatrix4fv(m.uLightVp, 1, GL_FALSE, lightViewProj.m);
-    glUniform1i(m.uShadowMap, 1);
-    glUniform1i(m.uTex, 0);
-    glUniform1f(m.uAlphaCut, 0.0f);
-    glUniform1f(m.uShadowTexel, m.shadowSize ? 1.0f / static_cast<float>(m.shadowSize) : 0.0f);
+    glUseProgram(prog.id);
+    glUniformMatrix4fv(prog.viewProj, 1, GL_FALSE, viewProj.m);
+    uniform3(prog.sunDir, m.sunDir);
+    uniform3(prog.sunColor, sky.sunColor);
+    uniform3(prog.skyAmbient, sky.skyAmbient);
+    uniform3(prog.groundAmbient, sky.groundAmbient);
+    uniform3(prog.camPos, camPos);
+    uniform3(prog.fogColor, sky.horizon);
+    glUniform2f(prog.fog, sky.fogStart, sky.fogDensity);
+    glUniform1f(prog.exposure, sky.exposure);
+    glUniformMatrix4fv(prog.lightVp, 1, GL_FALSE, lightViewProj.m);
+    glUniform1i(prog.tex, 0);
+    glUniform1i(prog.shadowMap, 1);
+    glUniform1i(prog.normalTex, 2);
+    glUniform1f(prog.alphaCut, 0.0f);
+    glUniform1f(prog.shadowTexel, m.shadowSize ? 1.0f / static_cast<float>(m.shadowSize) : 0.0f);
+    if (look.pointLights) {
+        const auto& lamps = RenderSettings::pointLights();
+        const int n = static_cast<int>(std::min(lamps.size(), RenderSettings::kMaxPointLights));
+        float pos[4 * RenderSettings::kMaxPointLights] = {}, col[3 * RenderSettings::kMaxPointLights] = {};
+        for (int i = 0; i < n; ++i) {
+            const auto& l = lamps[static_cast<size_t>(i)];
+            const Vector3 c = linear(l.color) * std::max(l.color.a, 0.0f);
+            pos[i * 4] = l.position.x;
+            pos[i * 4 + 1] = l.position.y;
+            pos[i * 4 + 2] = l.position.z;
+            pos[i * 4 + 3] = 1.0f / l.range;
+            col[i * 3] = c.x;
+            col[i * 3 + 1] = c.y;
+            col[i * 3 + 2] = c.z;
+        }
+        glUniform1i(prog.pointCount, n);
+        if (n) {
+            glUniform4fv(prog.pointPos, n, pos);
+            glUniform3fv(prog.pointColor, n, col);
+        }
+        m.stats.pointLights = n;
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? m.shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -844,19 +1287,33 @@ void RenderSystem::render() {
     std::vector<const Item*> transparent;
     auto drawOne = [&](const Item& it) {
         const Color& c = it.r->color;
-        glUniformMatrix4fv(m.uModel, 1, GL_FALSE, it.mm.model.m);
-        glUniformMatrix3fv(m.uNormalMat, 1, GL_FALSE, it.mm.normal);
-        glUniform4f(m.uColor, c.r, c.g, c.b, c.a);
+        glUniformMatrix4fv(prog.model, 1, GL_FALSE, it.mm.model.m);
+        glUniformMatrix3fv(prog.normalMat, 1, GL_FALSE, it.mm.normal);
         const Material* mat = it.r->sharedMaterial.get();
-        if (mat) glUniform4f(m.uColor, c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a);
+        const Color tint = mat ? Color(c.r * mat->color.r, c.g * mat->color.g, c.b * mat->color.b, c.a * mat->color.a) : c;
+        const Vector3 lin = linear(tint);
+        glUniform4f(prog.color, lin.x, lin.y, lin.z, tint.a);
         const std::shared_ptr<SkinTexture>& skin = mat ? mat->mainTexture : it.r->texture;
+        // Both looked up (and so uploaded, which binds) before either is bound.
         GLuint tex = skin ? m.texture(skin) : 0;
-        glUniform1f(m.uUseTex, tex ? 1.0f : 0.0f);
-        if (tex) {
-            glBindTexture(GL_TEXTURE_2D, tex);
-            float ox = it.r->textureOffsetX + (mat ? mat->offsetX : 0.0f);
-            float oy = it.r->textureOffsetY + (mat ? mat->offsetY : 0.0f);
-            glUniform2f(m.uTexOffset, ox, oy);
+        GLuint ntex = look.normalMaps && mat && mat->normalTexture && mat->normalStrength > 0 ? m.texture(mat->normalTexture) : 0;
+        glUniform1f(prog.useTex, tex ? 1.0f : 0.0f);
+        const float ox = it.r->textureOffsetX + (mat ? mat->offsetX : 0.0f);
+        const float oy = it.r->textureOffsetY + (mat ? mat->offsetY : 0.0f);
+        glUniform2f(prog.texOffset, ox, oy);
+        if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+        // Emitted light: the material's and the renderer's own (a brake lamp), a its strength.
+        Vector3 e = linear(it.r->emissive) * std::max(it.r->emissive.a, 0.0f);
+        if (mat) e = e + linear(mat->emissive) * std::max(mat->emissive.a, 0.0f);
+        uniform3(prog.emissive, e);
+        glUniform1f(prog.gloss, std::clamp(mat ? mat->gloss : 0.2f, 0.0f, 1.0f));
+        if (look.normalMaps) {
+            glUniform1f(prog.normalStrength, ntex ? mat->normalStrength : 0.0f);
+            if (ntex) {
+                glActiveTexture(GL_TEXTURE2);
+                glBindTexture(GL_TEXTURE_2D, ntex);
+                glActiveTexture(GL_TEXTURE0);
+            }
         }
         glBindVertexArray(it.g->vao);
         if (it.r->depthBias > 0) {
@@ -868,12 +1325,18 @@ void RenderSystem::render() {
         ++m.stats.drawCalls;
     };
     for (const Item& it : items) {
-        if (!visible(it)) {
+        if (!view.sees(it.centre, it.radius)) {
             ++m.stats.culled;
             continue;
         }
         if (it.r->color.a < 1) transparent.push_back(&it);
         else drawOne(it);
+    }
+    m.drawSprites(prog);
+    // Blob shadows lie on the opaque ground, under see-through pieces and particles.
+    if (look.blobs) {
+        m.drawBlobs(viewProj, camPos, view, look);
+        glUseProgram(prog.id);
     }
     if (!transparent.empty()) {
         // Far to near, so see-through pieces blend over what lies behind them.
@@ -891,8 +1354,14 @@ void RenderSystem::render() {
         glDisable(GL_BLEND);
     }
 
-    m.drawSprites();
-    m.drawParticles(viewProj, camRot * Vector3::right(), camRot * Vector3::up());
+    // Unlit puffs take the scene's light (in display terms), so smoke is dim at night.
+    Vector3 tint{1, 1, 1};
+    if (look.hemisphere) {
+        const Vector3 l = sky.skyAmbient + sky.sunColor * 0.6f;
+        auto enc = [&](float v) { return std::min(1.0f, std::pow(std::max(v * sky.exposure, 0.0f), 1 / 2.2f)); };
+        tint = {enc(l.x), enc(l.y), enc(l.z)};
+    }
+    m.drawParticles(viewProj, camRot * Vector3::right(), camRot * Vector3::up(), tint);
     glBindVertexArray(0);
 
     // Free buffers of meshes gone or unseen for a while (a scene load frees many at once).

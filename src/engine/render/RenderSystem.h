@@ -12,9 +12,13 @@ namespace engine {
 class Window;
 
 // Draws every active MeshFilter + MeshRenderer and every ParticleSystem with the active
-// Camera (what lies outside its view is skipped), over a day or night sky. Added only in
+// Camera (what lies outside its view is skipped), over a day, dusk or night sky. Added only in
 // window mode; the Window must outlive it.
 // GPU buffers are cached per Mesh and re-uploaded when its version moves.
+// The quality level picks what is drawn: 0 flat ambient and the sun only; 1 adds hemisphere
+// ambient, normal maps, distance fog, the scene's lamps, tone mapping and blob shadows; 2 sun
+// shadow maps and highlights; 3 a larger shadow map with softer edges and sky reflections on
+// glossy paint.
 class RenderSystem : public EngineSystem {
 public:
     struct FrameStats {
@@ -22,6 +26,9 @@ public:
         int culled = 0; // meshes outside the camera's view, not drawn
         int meshUploads = 0;
         int particles = 0;
+        int shadowCasters = 0; // meshes drawn into the shadow map
+        int blobShadows = 0;
+        int pointLights = 0;
         double cpuMilliseconds = 0; // time spent inside render(), GL calls included
     };
 
@@ -30,15 +37,19 @@ public:
 
     void render() override;
 
-    // False when the shaders could not be built (logged).
+    // False when the shaders of the current quality level could not be built (logged); then
+    // nothing is drawn.
     bool ok() const;
-    // "day" or "night"; anything else is refused and logged. Each frame that the scene's
-    // RenderSettings sky differs from the one last applied, it is set from there.
+    // "day", "dusk" or "night"; anything else is refused and logged. Each sets its own sun
+    // direction. Each frame that the scene's RenderSettings sky differs from the one last
+    // applied, it is set from there.
     bool setSky(const std::string& name);
     const std::string& sky() const;
-    // Direction the sunlight travels (pointing from the sun into the scene).
+    // Direction the sunlight travels (pointing from the sun into the scene); the next sky
+    // brings its own.
     void setSunDirection(const Vector3& dir);
     Vector3 sunDirection() const;
+    // Held to 0..3; a level's shaders are built the first time it is set.
     void setQuality(int q);
     int quality() const;
     const FrameStats& lastFrame() const;
