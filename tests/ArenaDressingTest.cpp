@@ -2,6 +2,8 @@
 // the dressing laid over the arenas, which must leave everything the simulation sees alone.
 #include <gtest/gtest.h>
 
+#include "engine/render/RenderSettings.h"
+
 #include <cmath>
 #include <string>
 
@@ -305,6 +307,24 @@ TEST_F(ArenaDressingTest, HeadlessBuildsNoDressingAndDressingHidesOnlyTheBoxesIt
         }
     }
     EXPECT_TRUE(lamps);
+}
+
+// After dark each light mast is also a lamp of the renderer; by day none is.
+TEST_F(ArenaDressingTest, NightMastsLightTheArenaAndDaylightAddsNoLamp) {
+    const ContentLibrary& content = ContentLibrary::current();
+    for (int i = 0; i < ArenaData::Count; ++i) {
+        const ArenaData& a = content.arena(i);
+        Runtime rt;
+        rt.addSystem<PhysicsWorld>();
+        rt.build([&] { ArenaBuilder::build(a, nullptr, ArenaBuilder::Dressing::Always); });
+        const size_t lamps = RenderSettings::pointLights().size();
+        if (a.sky == "day" || a.dressing.masts.empty()) {
+            EXPECT_EQ(lamps, 0u) << a.name;
+        } else {
+            EXPECT_EQ(lamps, std::min<size_t>(a.dressing.masts.size(), RenderSettings::kMaxPointLights)) << a.name;
+            for (const auto& l : RenderSettings::pointLights()) EXPECT_GT(l.position.y, 5.0f) << "up on the mast";
+        }
+    }
 }
 
 } // namespace

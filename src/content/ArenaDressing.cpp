@@ -17,6 +17,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ProceduralTexture.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SkinTexture.h"
 
@@ -332,6 +333,13 @@ GameObject& ArenaDressing::build(const ArenaData& a, Transform& arena) {
         light->mainTexture = ProceduralTexture::glow(64);
         light->emissive = Color(d.lampColor[0] * 0.3f, d.lampColor[1] * 0.3f, d.lampColor[2] * 0.3f, 1);
         show(rt, "LightPools", pools, light, rgb(d.lampColor, 0.55f), false);
+        // And each lamp head lights what drives under it (the renderer takes the first eight).
+        for (const auto& m : d.masts) {
+            const float dist = std::hypot(m.position[0], m.position[1]);
+            const float in = dist > 0 ? std::min(4.0f, dist) / dist : 0;
+            const Vector3 head{m.position[0] * (1 - in), m.height, m.position[1] * (1 - in)};
+            RenderSettings::addPointLight(head, rgb(d.lampColor, 1.6f), m.height * 2.6f);
+        }
     }
     if (!p.lamps.empty()) {
         auto lamp = std::make_shared<Material>();
