@@ -30,7 +30,10 @@
 #include "engine/vehicle/WheelCollider.h"
 #include "game/vehicles/BrakeLights.h"
 #include "game/vehicles/PaintWear.h"
+#include "support/CommandRun.h"
+#include "support/ContentCopy.h"
 #include "support/GameSceneTest.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -316,6 +319,38 @@ TEST(PaintSchemeTest, EachSkinIsItsOwnSchemeAndTheSameEveryTime) {
 
 TEST_F(VehicleMeshTest, EveryVehicleKeepsFiveSkins) {
     for (const VehicleData* d : everyVehicle()) EXPECT_EQ(SkinPaints::forVehicle(*d).size(), 5u) << d->name;
+}
+
+// The look is for the eye only: every vehicle reshaped (other bodies, more or fewer
+// vertices to dent) plays the same seeded match, to the same poses.
+TEST(VehicleLookTest, ReshapingEveryVehicleLeavesASeededMatchAsItWas) {
+    support::ContentCopy reshaped;
+    reshaped.edit("vehicles.json", [](nlohmann::json& j) {
+        for (const char* list : {"garage", "vs"})
+            for (auto& v : j[list]) {
+                nlohmann::json& k = v["look"];
+                k["hood"] = 0.4;
+                k["trunk"] = 0.05;
+                k["cage"] = true;
+                k["ram"] = true;
+                k["spoiler"] = 2;
+                k["exhausts"] = 4;
+                k["arches"] = 0.15;
+                k["clearance"] = 0.4;
+            }
+    });
+    for (const char* args : {"--mode 0 --level 0 --seed 1 --autopilot", "--mode 2 --level 0 --seed 1 --autopilot"}) {
+        SCOPED_TRACE(args);
+        support::TempDir a, b;
+        const std::string bin = std::string(DERBY_BINARY) + " sim --quiet " + args;
+        const support::CommandRun plain = support::runCommand(bin + " --data-dir " + a.path.string());
+        const support::CommandRun other =
+            support::runCommand(bin + " --data-dir " + b.path.string() + " --content-dir " + reshaped.dir());
+        ASSERT_TRUE(plain.ok()) << plain.out;
+        ASSERT_TRUE(other.ok()) << other.out;
+        const nlohmann::json x = plain.lastJson(), y = other.lastJson();
+        for (const char* key : {"outcome", "gameSeconds", "kills", "hash"}) EXPECT_EQ(x[key], y[key]) << key;
+    }
 }
 
 } // namespace
