@@ -17,10 +17,12 @@
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
 #include "content/VehicleMeshBuilder.h"
+#include "content/VehicleModel.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
@@ -29,6 +31,7 @@
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/WheelCollider.h"
 #include "game/vehicles/BrakeLights.h"
+#include "game/vehicles/HealthScript.h"
 #include "game/vehicles/PaintWear.h"
 #include "support/CommandRun.h"
 #include "support/ContentCopy.h"
@@ -315,6 +318,47 @@ TEST(PaintSchemeTest, EachSkinIsItsOwnSchemeAndTheSameEveryTime) {
     };
     EXPECT_GT(inkIn(s.sideLow + 0.02f, s.sideHigh - 0.02f), 10) << "right door";
     EXPECT_GT(inkIn(1 - s.sideHigh + 0.02f, 1 - s.sideLow - 0.02f), 10) << "left door";
+}
+
+// A match car's paint dulls and dirties as it takes damage, and comes back when repaired.
+TEST_F(VehicleMeshTest, PaintDirtiesAsHealthFalls) {
+    const VehicleData& d = VehicleData::builtIn().garage[0];
+    Runtime rt;
+    GameObject* car = nullptr;
+    rt.build([&] { car = &instantiate(VehicleFactory::prefab(d, VehicleFactory::Driver::AI)); });
+    rt.runFrames(1);
+    auto* wear = car->getComponent<PaintWear>();
+    ASSERT_TRUE(wear && wear->paint);
+    auto* shell = car->transform().find("Intact/Chassis")->gameObject().getComponent<MeshRenderer>();
+    EXPECT_EQ(shell->sharedMaterial, wear->paint) << "the paint the skins go on";
+    const Color clean = wear->paint->color;
+    auto* health = car->getComponent<HealthScript>();
+    health->currentHealth = health->startingHealth * 0.3f;
+    rt.runFrames(1);
+    const Color dirty = wear->paint->color;
+    EXPECT_LT(dirty.r + dirty.g + dirty.b, clean.r + clean.g + clean.b - 0.5f);
+    EXPECT_LT(wear->paint->gloss, wear->cleanGloss);
+    health->currentHealth = health->startingHealth;
+    rt.runFrames(1);
+    EXPECT_EQ(wear->paint->color, clean);
+}
+
+TEST_F(VehicleMeshTest, ABurntBodyIsDarkAndItsLampsAreOut) {
+    const VehicleData& d = VehicleData::builtIn().garage[5];
+    Runtime rt;
+    GameObject* car = nullptr;
+    rt.build([&] { car = &instantiate(VehicleFactory::prefab(d, VehicleFactory::Driver::AI)); });
+    GameObject& intact = car->transform().find("Intact")->gameObject();
+    VehicleModel::burn(intact);
+    const auto renderers = intact.getComponentsInChildren<MeshRenderer>(true);
+    ASSERT_GE(renderers.size(), 5u);
+    for (MeshRenderer* r : renderers) {
+        ASSERT_TRUE(r->sharedMaterial);
+        const Color c = r->sharedMaterial->color;
+        EXPECT_LT(std::max({c.r, c.g, c.b}), 0.15f) << r->gameObject().name();
+        EXPECT_EQ(r->sharedMaterial->emissive, Color(0, 0, 0, 0)) << r->gameObject().name();
+        EXPECT_EQ(r->emissive, Color(0, 0, 0, 0)) << r->gameObject().name();
+    }
 }
 
 TEST_F(VehicleMeshTest, EveryVehicleKeepsFiveSkins) {

@@ -113,6 +113,8 @@ void EnemyDamage::dent(const engine::Collision& collision) {
                     verts[j] = original[j] + moved.normalized() * maximumDamage;
             }
         }
+        // Shaded from the dented shape, so the dent shows in the light and not only at the edges.
+        if (!mf->mesh->normals.empty()) mf->mesh->recalculateNormals();
         mf->mesh->recalculateBounds();
     }
 }
