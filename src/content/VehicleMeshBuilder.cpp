@@ -122,8 +122,8 @@ std::vector<Station> stations(const Frame& f, const VehicleData::Look& k) {
     std::vector<float> zs{f.zRear,        f.zRear + 0.07f, f.zRear + 0.2f, f.cabRear,      f.cabFront,
                           f.zFront - 0.2f, f.zFront - 0.07f, f.zFront,     f.gunZ - 0.36f, f.gunZ + 0.36f};
     for (int i : {0, 2})
-        for (int s = 0; s <= 8; ++s)
-            zs.push_back(f.wheels[static_cast<size_t>(i)].z - f.archRadius * std::cos(kPi * static_cast<float>(s) / 8.0f));
+        for (int s = 0; s <= 6; ++s)
+            zs.push_back(f.wheels[static_cast<size_t>(i)].z - f.archRadius * std::cos(kPi * static_cast<float>(s) / 6.0f));
     std::sort(zs.begin(), zs.end());
     std::vector<Station> out;
     for (float z : zs) {
@@ -329,6 +329,7 @@ void trim(MeshBuilder& b, const Frame& f, const VehicleData::Look& k) {
 void spoiler(MeshBuilder& paint, MeshBuilder& dark, const Frame& f, const VehicleData::Look& k) {
     const float half = f.halfWidth * 0.92f;
     const float deck = hullTop(f, k, f.zRear + 0.2f);
+    const size_t first = paint.vertexCount();
     if (k.spoiler == 1) paint.box({0, deck + 0.04f, f.zRear + 0.12f}, {half * 2, 0.06f, 0.16f});
     if (k.spoiler == 2) {
         const float y = deck + 0.3f, z = f.zRear + 0.22f;
@@ -338,6 +339,8 @@ void spoiler(MeshBuilder& paint, MeshBuilder& dark, const Frame& f, const Vehicl
             dark.box({s * half, y + 0.03f, z}, {0.03f, 0.16f, 0.38f});
         }
     }
+    // The body's colour off the centre stripes, at the rear.
+    paint.setUv(first, 0.41f, 0.08f);
 }
 
 // ---- wheels
@@ -348,7 +351,7 @@ void tyre(MeshBuilder& b, float r) {
     const float xs[6] = {-hw, -hw, -hw + 0.03f, hw - 0.03f, hw, hw};
     const float rs[6] = {inner, r * 0.9f, r, r, r * 0.9f, inner};
     std::vector<MeshBuilder::Ring> rings(6);
-    constexpr int kSides = 20;
+    constexpr int kSides = 16;
     for (size_t k = 0; k < 6; ++k) {
         for (int i = 0; i < kSides; ++i) {
             const float a = 2 * kPi * static_cast<float>(i) / kSides;
@@ -368,7 +371,7 @@ void rim(MeshBuilder& b, float r, float side) {
     const size_t first = b.vertexCount();
     const float face = side * (kTyreWidth * 0.5f + 0.012f);
     const float ring = r * 0.6f;
-    constexpr int kLip = 14;
+    constexpr int kLip = 10;
     // The lip: short bars round the tyre's opening.
     for (int i = 0; i < kLip; ++i) {
         const float a = 2 * kPi * (static_cast<float>(i) + 0.5f) / kLip;
@@ -383,7 +386,7 @@ void rim(MeshBuilder& b, float r, float side) {
         b.box({face, mid * std::cos(a), mid * std::sin(a)}, {0.025f, ring * 0.95f, 0.07f},
               Quaternion::angleAxis(-a * 180 / kPi, Vector3::right()));
     }
-    b.cylinder({face - side * 0.03f, 0, 0}, {face + side * 0.03f, 0, 0}, r * 0.16f, 10);
+    b.cylinder({face - side * 0.03f, 0, 0}, {face + side * 0.03f, 0, 0}, r * 0.16f, 8);
     b.setUv(first, 0.8f, 0.5f);
 }
 
@@ -413,6 +416,15 @@ VehicleMeshBuilder::Meshes VehicleMeshBuilder::build(const VehicleData& d) {
     Meshes m;
     m.body = paint.finish();
     m.glass = windows.finish();
+    // The drawn shell: paint, windows and trim in one mesh, the last two on the texture's
+    // reserved columns (under the car's middle, where no paint shows).
+    windows.setUv(0, (kGlassU[0] + kGlassU[1]) * 0.5f, 0.5f);
+    dark.setUv(0, (kTrimU[0] + kTrimU[1]) * 0.5f, 0.5f);
+    MeshBuilder all;
+    all.append(paint);
+    all.append(windows);
+    all.append(dark);
+    m.shell = all.finish();
     m.headlights = head.finish();
     m.taillights = tail.finish();
     m.trim = dark.finish();

@@ -15,6 +15,8 @@
 struct VehicleMeshBuilder {
     struct Meshes {
         std::shared_ptr<engine::Mesh> body, glass, headlights, taillights, trim;
+        // What is drawn (and dented): body, glass and trim in one mesh, one draw call.
+        std::shared_ptr<engine::Mesh> shell;
         // One wheel centred on its hub, axle along X: the tyre and the rim, its spokes facing
         // -X (wheelLeft, for the left-hand wheels) or +X (wheelRight). Drawn with
         // wheelTexture: the tyre samples its left half, the rim its right half.
@@ -27,7 +29,10 @@ struct VehicleMeshBuilder {
     // right side (kSideLow..kSideHigh, bottom to top), over the top (the middle at 0.5) and
     // down the left side (1 - kSideHigh .. 1 - kSideLow, top to bottom); v runs rear (0) to
     // front (1).
+    // The shell's glass and trim sample the texture at u in these ranges, which the paint
+    // schemes fill with the window and trim colours.
     static constexpr float kSideLow = 0.15f, kSideHigh = 0.35f;
+    static constexpr float kTrimU[2] = {0.0f, 0.04f}, kGlassU[2] = {0.04f, 0.08f};
 
     static Meshes build(const VehicleData& data);
     // Rubber on the left, bright metal on the right.

@@ -29,10 +29,6 @@ std::shared_ptr<Material> material(const Color& c, float gloss, const Color& glo
     return m;
 }
 
-const std::shared_ptr<Material>& glassMaterial() {
-    static const auto m = material({0.05f, 0.07f, 0.1f, 1}, 0.95f);
-    return m;
-}
 const std::shared_ptr<Material>& headlampMaterial() {
     static const auto m = material({1, 0.97f, 0.85f, 1}, 0.9f, {0.9f, 0.88f, 0.75f, 1});
     return m;
@@ -83,19 +79,15 @@ VehicleModel::Body VehicleModel::addBody(GameObject& parent, const VehicleData& 
                                          const Vector3& at) {
     const VehicleMeshBuilder::Meshes& m = VehicleMeshBuilder::shared(d);
     Body b;
-    GameObject& shell = part(parent, "Chassis", m.body, at);
+    GameObject& shell = part(parent, "Chassis", m.shell, at);
     auto* paintRenderer = shell.getComponent<MeshRenderer>();
     paint->gloss = 0.6f;
     paintRenderer->sharedMaterial = std::move(paint);
     b.shell = &shell;
-    part(parent, "Windows", m.glass, at).getComponent<MeshRenderer>()->sharedMaterial = glassMaterial();
     part(parent, "Headlamps", m.headlights, at).getComponent<MeshRenderer>()->sharedMaterial = headlampMaterial();
     GameObject& tail = part(parent, "TailLamps", m.taillights, at);
     b.taillights = tail.getComponent<MeshRenderer>();
     b.taillights->sharedMaterial = taillampMaterial();
-    GameObject& trim = part(parent, "Trim", m.trim, at);
-    auto* tr = trim.getComponent<MeshRenderer>();
-    tr->color = {d.look.trim[0], d.look.trim[1], d.look.trim[2], 1};
     return b;
 }
 

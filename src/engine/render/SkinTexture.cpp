@@ -153,6 +153,8 @@ std::shared_ptr<SkinTexture> SkinTexture::paint(const Scheme& sc, int size) {
                     c = blend(c, amount > 0.12f ? metal : r, std::min(1.0f, amount * 9));
                 }
             }
+            if (u < sc.trimEnd) c = sc.trim;
+            else if (u < sc.glassEnd) c = sc.glass;
             uint8_t* p = &t->rgba[(static_cast<size_t>(y) * size + x) * 4];
             p[0] = static_cast<uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
             p[1] = static_cast<uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));

@@ -35,6 +35,10 @@ public:
         float rust = 0; // 0..1
         float sideLow = 0.15f, sideHigh = 0.35f;
         uint32_t seed = 1; // the rust's pattern
+        // Columns u in [0, trimEnd) take `trim`, [trimEnd, glassEnd) `glass`: parts of the same
+        // mesh that are not paint. Both ends 0: none.
+        float trimEnd = 0, glassEnd = 0;
+        Color trim{0.12f, 0.12f, 0.13f, 1}, glass{0.05f, 0.07f, 0.1f, 1};
     };
     static std::shared_ptr<SkinTexture> paint(const Scheme& scheme, int size = 128);
 
