@@ -117,8 +117,8 @@ TEST_F(VehicleMeshTest, EveryVehiclesMeshesAreTheSameEachTimeAndSoundSolids) {
         const std::pair<const char*, std::shared_ptr<Mesh> VehicleMeshBuilder::Meshes::*> parts[] = {
             {"body", &VehicleMeshBuilder::Meshes::body},           {"glass", &VehicleMeshBuilder::Meshes::glass},
             {"headlights", &VehicleMeshBuilder::Meshes::headlights}, {"taillights", &VehicleMeshBuilder::Meshes::taillights},
-            {"trim", &VehicleMeshBuilder::Meshes::trim},           {"wheelLeft", &VehicleMeshBuilder::Meshes::wheelLeft},
-            {"wheelRight", &VehicleMeshBuilder::Meshes::wheelRight}, {"shell", &VehicleMeshBuilder::Meshes::shell}};
+            {"trim", &VehicleMeshBuilder::Meshes::trim},           {"wheel", &VehicleMeshBuilder::Meshes::wheel},
+            {"shell", &VehicleMeshBuilder::Meshes::shell}};
         for (const auto& [name, field] : parts) {
             const Mesh& m = *(a.*field);
             EXPECT_TRUE(sameMesh(m, *(b.*field))) << name << " differs between two builds";

@@ -61,7 +61,7 @@ GameObject& showcaseCar(GameObject& stage, const VehicleData& d) {
     auto& misc = car.addComponent<StartCutSceneMisc>();
     const char* names[] = {"TireFL", "TireFR", "TireRL", "TireRR"};
     Ref<GameObject>* tyres[] = {&misc.TireFL, &misc.TireFR, &misc.TireRL, &misc.TireRR};
-    for (int i = 0; i < 4; ++i) *tyres[i] = &VehicleModel::addWheel(model, d, i, names[i], VehicleMeshBuilder::wheelCentre(d, i));
+    for (int i = 0; i < 4; ++i) *tyres[i] = &VehicleModel::addWheel(model, d, names[i], VehicleMeshBuilder::wheelCentre(d, i));
     misc.RotationSpeed = 720; // a burn-out, not the idle default
     misc.CarStartSound = ClipSynth::sweep("CarStartSound", 60, 180, 1.2f, ClipSynth::Wave::Saw, {0.05f, 0.2f, 0.7f, 0.3f}, 0.35f);
     misc.CarSkidSound = ClipSynth::noiseBurst("CarSkidSound", 1.0f, 7, {0.02f, 0.2f, 0.6f, 0.3f}, 0.3f);

@@ -215,7 +215,7 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
         wc.steer = front;
         wc.power = !front || d.index % 3 == 2; // some vehicles drive all four wheels
         wc.handbrake = !front;
-        GameObject& model = VehicleModel::addWheel(models, d, i, std::string(names[i]) + "Model", wo.transform().localPosition());
+        GameObject& model = VehicleModel::addWheel(models, d, std::string(names[i]) + "Model", wo.transform().localPosition());
         wc.wheelModel = &model;
         wheels[i] = &wc;
         wheelModels[i] = &model;

@@ -345,9 +345,12 @@ void spoiler(MeshBuilder& paint, MeshBuilder& dark, const Frame& f, const Vehicl
 
 // ---- wheels
 
-void tyre(MeshBuilder& b, float r) {
+// A tyre round its hub, axle along X: sidewalls, a rounded tread and, across the opening on
+// either side, a flat disc showing the rim (spokes, hub and lip are in wheelTexture's right
+// half, so the wheel's turning shows at the cost of no extra triangles).
+std::shared_ptr<Mesh> wheel(float r) {
+    MeshBuilder b;
     const float hw = kTyreWidth * 0.5f, inner = r * 0.62f;
-    // Along +X, circles round the axle: a sidewall, the rounded tread, the other sidewall.
     const float xs[6] = {-hw, -hw, -hw + 0.03f, hw - 0.03f, hw, hw};
     const float rs[6] = {inner, r * 0.9f, r, r, r * 0.9f, inner};
     std::vector<MeshBuilder::Ring> rings(6);
@@ -365,35 +368,11 @@ void tyre(MeshBuilder& b, float r) {
     rings[1].crease = true;
     rings[4].crease = true;
     b.loft(rings);
-}
-
-void rim(MeshBuilder& b, float r, float side) {
-    const size_t first = b.vertexCount();
-    const float face = side * (kTyreWidth * 0.5f + 0.012f);
-    const float ring = r * 0.6f;
-    constexpr int kLip = 10;
-    // The lip: short bars round the tyre's opening.
-    for (int i = 0; i < kLip; ++i) {
-        const float a = 2 * kPi * (static_cast<float>(i) + 0.5f) / kLip;
-        const float len = 2 * kPi * ring / kLip * 1.08f;
-        b.box({face, ring * std::cos(a), ring * std::sin(a)}, {0.03f, 0.045f, len},
-              Quaternion::angleAxis(-a * 180 / kPi, Vector3::right()));
-    }
-    // Five spokes and the hub: what shows the wheel turning.
-    for (int i = 0; i < 5; ++i) {
-        const float a = 2 * kPi * static_cast<float>(i) / 5;
-        const float mid = ring * 0.5f;
-        b.box({face, mid * std::cos(a), mid * std::sin(a)}, {0.025f, ring * 0.95f, 0.07f},
-              Quaternion::angleAxis(-a * 180 / kPi, Vector3::right()));
-    }
-    b.cylinder({face - side * 0.03f, 0, 0}, {face + side * 0.03f, 0, 0}, r * 0.16f, 8);
-    b.setUv(first, 0.8f, 0.5f);
-}
-
-std::shared_ptr<Mesh> wheel(float r, float side) {
-    MeshBuilder b;
-    tyre(b, r);
-    rim(b, r, side);
+    // The two end caps (the loft's last vertices) carry the rim's picture.
+    const size_t caps = b.vertexCount() - 2 * (kSides + 1);
+    b.mapUv(caps, [inner](const Vector3& p) {
+        return std::array<float, 2>{0.75f + 0.24f * p.z / inner, 0.5f + 0.48f * p.y / inner};
+    });
     return b.finish();
 }
 
@@ -428,8 +407,7 @@ VehicleMeshBuilder::Meshes VehicleMeshBuilder::build(const VehicleData& d) {
     m.headlights = head.finish();
     m.taillights = tail.finish();
     m.trim = dark.finish();
-    m.wheelLeft = wheel(d.wheelRadius, -1);
-    m.wheelRight = wheel(d.wheelRadius, 1);
+    m.wheel = wheel(d.wheelRadius);
     m.wheelCentres = f.wheels;
     return m;
 }
@@ -446,15 +424,32 @@ const VehicleMeshBuilder::Meshes& VehicleMeshBuilder::shared(const VehicleData& 
 
 std::shared_ptr<SkinTexture> VehicleMeshBuilder::wheelTexture() {
     static const std::shared_ptr<SkinTexture> t = [] {
+        constexpr int kW = 128, kH = 64;
         auto tex = std::make_shared<SkinTexture>();
-        tex->width = tex->height = 8;
-        tex->rgba.resize(8 * 8 * 4);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                const uint8_t c = x < 4 ? 20 : 200;
-                uint8_t* p = &tex->rgba[static_cast<size_t>(y * 8 + x) * 4];
-                p[0] = p[1] = c;
-                p[2] = static_cast<uint8_t>(x < 4 ? 22 : 205);
+        tex->width = kW;
+        tex->height = kH;
+        tex->rgba.resize(kW * kH * 4);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                // Left half rubber; right half the rim seen face on, radius 1 to its edge.
+                float c[3] = {0.07f, 0.07f, 0.075f};
+                if (x >= kW / 2) {
+                    const float px = (static_cast<float>(x - kW / 2) + 0.5f) / (kW / 4.0f) - 1;
+                    const float py = (static_cast<float>(y) + 0.5f) / (kH / 2.0f) - 1;
+                    const float rr = std::sqrt(px * px + py * py), a = std::atan2(py, px);
+                    // Five spokes: bright within a narrowing band round each spoke's line.
+                    const float sector = 2 * kPi / 5;
+                    const float off = std::fabs(std::remainder(a, sector));
+                    const bool spoke = rr < 0.86f && off * rr < 0.16f;
+                    const bool lip = rr >= 0.84f && rr < 0.98f;
+                    const bool hub = rr < 0.26f;
+                    const float metal = hub ? 0.62f : spoke ? 0.78f : lip ? 0.72f : rr < 1 ? 0.16f : 0.07f;
+                    c[0] = c[1] = metal;
+                    c[2] = metal * 1.03f;
+                    if (hub && rr < 0.08f) c[0] = c[1] = c[2] = 0.3f; // the nut
+                }
+                uint8_t* p = &tex->rgba[static_cast<size_t>(y * kW + x) * 4];
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
                 p[3] = 255;
             }
         return tex;

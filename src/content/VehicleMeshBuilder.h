@@ -17,10 +17,9 @@ struct VehicleMeshBuilder {
         std::shared_ptr<engine::Mesh> body, glass, headlights, taillights, trim;
         // What is drawn (and dented): body, glass and trim in one mesh, one draw call.
         std::shared_ptr<engine::Mesh> shell;
-        // One wheel centred on its hub, axle along X: the tyre and the rim, its spokes facing
-        // -X (wheelLeft, for the left-hand wheels) or +X (wheelRight). Drawn with
-        // wheelTexture: the tyre samples its left half, the rim its right half.
-        std::shared_ptr<engine::Mesh> wheelLeft, wheelRight;
+        // One wheel centred on its hub, axle along X: the tyre, and a rim on either side
+        // drawn by wheelTexture (rubber in its left half, the rim's face in its right half).
+        std::shared_ptr<engine::Mesh> wheel;
         // Where the arches are cut: each wheel's hub at rest (front left, front right, rear
         // left, rear right).
         std::array<engine::Vector3, 4> wheelCentres{};
@@ -35,7 +34,7 @@ struct VehicleMeshBuilder {
     static constexpr float kTrimU[2] = {0.0f, 0.04f}, kGlassU[2] = {0.04f, 0.08f};
 
     static Meshes build(const VehicleData& data);
-    // Rubber on the left, bright metal on the right.
+    // Rubber on the left; on the right a five-spoke rim, hub and lip, face on.
     static std::shared_ptr<engine::SkinTexture> wheelTexture();
     // Built once per look and shared by every car of it (a dent clones its own copy).
     static const Meshes& shared(const VehicleData& data);

@@ -67,7 +67,7 @@ const std::shared_ptr<Mesh>& stillWheels(const VehicleData& d) {
     if (!w) {
         const VehicleMeshBuilder::Meshes& m = VehicleMeshBuilder::shared(d);
         w = std::make_shared<Mesh>();
-        for (int i = 0; i < 4; ++i) merge(*w, i % 2 ? *m.wheelRight : *m.wheelLeft, m.wheelCentres[static_cast<size_t>(i)]);
+        for (int i = 0; i < 4; ++i) merge(*w, *m.wheel, m.wheelCentres[static_cast<size_t>(i)]);
         w->recalculateBounds();
     }
     return w;
@@ -91,10 +91,10 @@ VehicleModel::Body VehicleModel::addBody(GameObject& parent, const VehicleData& 
     return b;
 }
 
-GameObject& VehicleModel::addWheel(GameObject& parent, const VehicleData& d, int wheel, const std::string& name,
+GameObject& VehicleModel::addWheel(GameObject& parent, const VehicleData& d, const std::string& name,
                                    const Vector3& local) {
     const VehicleMeshBuilder::Meshes& m = VehicleMeshBuilder::shared(d);
-    GameObject& o = part(parent, name, wheel % 2 ? m.wheelRight : m.wheelLeft, local);
+    GameObject& o = part(parent, name, m.wheel, local);
     o.getComponent<MeshRenderer>()->sharedMaterial = wheelMaterial();
     return o;
 }

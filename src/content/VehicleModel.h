@@ -20,10 +20,9 @@ struct VehicleModel {
     // The shell, windows, lamps and trim under `parent`, the vehicle root's space moved by `at`.
     static Body addBody(engine::GameObject& parent, const VehicleData& data, std::shared_ptr<engine::Material> paint,
                         const engine::Vector3& at = {});
-    // A wheel model centred on its hub at `local`: the tyre with its rim on the outer side
-    // (wheel i: front left, front right, rear left, rear right), one mesh.
-    static engine::GameObject& addWheel(engine::GameObject& parent, const VehicleData& data, int wheel,
-                                        const std::string& name, const engine::Vector3& local);
+    // A wheel model centred on its hub at `local`: the tyre with its rims, one mesh.
+    static engine::GameObject& addWheel(engine::GameObject& parent, const VehicleData& data, const std::string& name,
+                                        const engine::Vector3& local);
     // The four wheels as one mesh under `parent`, at their hubs' resting
     // places in the root's space: for cars that never turn their wheels.
     static void addStillWheels(engine::GameObject& parent, const VehicleData& data);

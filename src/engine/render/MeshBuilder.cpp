@@ -154,6 +154,14 @@ void MeshBuilder::setUv(size_t first, float u, float v) {
     }
 }
 
+void MeshBuilder::mapUv(size_t first, const std::function<std::array<float, 2>(const Vector3&)>& uvOf) {
+    for (size_t i = first; i < vertices_.size(); ++i) {
+        const std::array<float, 2> uv = uvOf(vertices_[i]);
+        uvs_[i * 2] = uv[0];
+        uvs_[i * 2 + 1] = uv[1];
+    }
+}
+
 std::shared_ptr<Mesh> MeshBuilder::finish() const {
     auto m = std::make_shared<Mesh>();
     m->vertices = vertices_;

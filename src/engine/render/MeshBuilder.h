@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     // Sets the texture coordinate of every vertex from `first` on (one colour of a small
     // texture for a whole part).
     void setUv(size_t first, float u, float v);
+    // Sets the texture coordinates of the vertices from `first` on from their positions.
+    void mapUv(size_t first, const std::function<std::array<float, 2>(const Vector3&)>& uvOf);
     std::shared_ptr<Mesh> finish() const;
 
 private:
