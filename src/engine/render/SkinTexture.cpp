@@ -133,8 +133,8 @@ std::shared_ptr<SkinTexture> SkinTexture::paint(const Scheme& sc, int size) {
                 const float dv = (v - 0.52f) / ringR, du = (up - 0.5f) * sideH / ringR;
                 const float rr = dv * dv + du * du;
                 if (rr < 1) {
-                    // Read from outside: the right side reads front to rear, the left rear to front.
-                    const float rx = right ? -dv : dv;
+                    // Read from outside: the right side reads rear to front, the left front to rear.
+                    const float rx = right ? dv : -dv;
                     c = numberInk(number, rx / 0.8f, du / 0.8f) ? Color{0.06f, 0.06f, 0.07f, 1}
                                                                 : Color{0.95f, 0.95f, 0.92f, 1};
                     if (rr > 0.85f) c = mark == Color{0.95f, 0.95f, 0.92f, 1} ? Color{0.06f, 0.06f, 0.07f, 1} : mark;
