@@ -122,8 +122,8 @@ std::vector<Station> stations(const Frame& f, const VehicleData::Look& k) {
     std::vector<float> zs{f.zRear,        f.zRear + 0.07f, f.zRear + 0.2f, f.cabRear,      f.cabFront,
                           f.zFront - 0.2f, f.zFront - 0.07f, f.zFront,     f.gunZ - 0.36f, f.gunZ + 0.36f};
     for (int i : {0, 2})
-        for (int s = 0; s <= 6; ++s)
-            zs.push_back(f.wheels[static_cast<size_t>(i)].z - f.archRadius * std::cos(kPi * static_cast<float>(s) / 6.0f));
+        for (int s = 0; s <= 4; ++s)
+            zs.push_back(f.wheels[static_cast<size_t>(i)].z - f.archRadius * std::cos(kPi * static_cast<float>(s) / 4.0f));
     std::sort(zs.begin(), zs.end());
     std::vector<Station> out;
     for (float z : zs) {
@@ -157,10 +157,10 @@ MeshBuilder::Ring section(const Station& s, float length) {
     };
     std::vector<P> right{{s.half - tb, s.bottom, 0.13f}, {s.half, s.bottom + tb, VehicleMeshBuilder::kSideLow}};
     right.push_back({s.half, s.top - rt, VehicleMeshBuilder::kSideHigh - 0.02f});
-    for (int i = 1; i <= 3; ++i) {
-        const float a = 0.5f * kPi * static_cast<float>(i) / 4.0f;
+    for (int i = 1; i <= 2; ++i) {
+        const float a = 0.5f * kPi * static_cast<float>(i) / 3.0f;
         right.push_back({s.half - rt + rt * std::cos(a), s.top - rt + rt * std::sin(a),
-                         lerp(VehicleMeshBuilder::kSideHigh - 0.02f, 0.37f, static_cast<float>(i) / 4.0f)});
+                         lerp(VehicleMeshBuilder::kSideHigh - 0.02f, 0.37f, static_cast<float>(i) / 3.0f)});
     }
     right.push_back({s.half - rt, s.top, 0.37f});
     right.push_back({(s.half - rt) * 0.5f, s.top + crown * 0.75f, 0.435f});
@@ -181,6 +181,10 @@ void lowerBody(MeshBuilder& b, const Frame& f, const VehicleData::Look& k) {
     std::vector<MeshBuilder::Ring> rings;
     for (const Station& s : stations(f, k)) rings.push_back(section(s, f.l));
     b.loft(rings);
+    // The nose and tail faces (the loft's last vertices) in plain body colour, off the
+    // stripes, rather than the sections' colours fanned from the middle.
+    const size_t caps = b.vertexCount() - 2 * (rings.front().points.size() + 1);
+    b.mapUv(caps, [&f](const Vector3& p) { return std::array<float, 2>{0.41f, p.z / f.l + 0.5f}; });
 }
 
 // ---- the cabin: horizontal rounded rectangles lofted up from the beltline to the roof
@@ -209,8 +213,8 @@ MeshBuilder::Ring planRing(const Plan& p, const Frame& f, float inset) {
         ring.u.push_back(0.5f - 0.13f * x / std::max(0.1f, f.halfWidth - 0.15f));
     };
     auto arc = [&](float cx, float cz, float from) {
-        for (int i = 0; i <= 3; ++i) {
-            const float t = from - 0.5f * kPi * static_cast<float>(i) / 3.0f;
+        for (int i = 0; i <= 2; ++i) {
+            const float t = from - 0.5f * kPi * static_cast<float>(i) / 2.0f;
             add(cx + c * std::cos(t), cz + c * std::sin(t));
         }
     };
@@ -345,17 +349,17 @@ void spoiler(MeshBuilder& paint, MeshBuilder& dark, const Frame& f, const Vehicl
 
 // ---- wheels
 
-// A tyre round its hub, axle along X: sidewalls, a rounded tread and, across the opening on
+// A tyre round its hub, axle along X: sidewalls, a round tread and, across the opening on
 // either side, a flat disc showing the rim (spokes, hub and lip are in wheelTexture's right
 // half, so the wheel's turning shows at the cost of no extra triangles).
 std::shared_ptr<Mesh> wheel(float r) {
     MeshBuilder b;
     const float hw = kTyreWidth * 0.5f, inner = r * 0.62f;
-    const float xs[6] = {-hw, -hw, -hw + 0.03f, hw - 0.03f, hw, hw};
-    const float rs[6] = {inner, r * 0.9f, r, r, r * 0.9f, inner};
-    std::vector<MeshBuilder::Ring> rings(6);
-    constexpr int kSides = 16;
-    for (size_t k = 0; k < 6; ++k) {
+    const float xs[4] = {-hw, -hw, hw, hw};
+    const float rs[4] = {inner, r, r, inner};
+    std::vector<MeshBuilder::Ring> rings(4);
+    constexpr int kSides = 12;
+    for (size_t k = 0; k < 4; ++k) {
         for (int i = 0; i < kSides; ++i) {
             const float a = 2 * kPi * static_cast<float>(i) / kSides;
             // Counter-clockwise about +X: from +Y toward +Z.
@@ -365,8 +369,9 @@ std::shared_ptr<Mesh> wheel(float r) {
         rings[k].uEnd = 0.2f;
         rings[k].v = 0.5f;
     }
+    // Flat sidewalls, a round tread.
     rings[1].crease = true;
-    rings[4].crease = true;
+    rings[2].crease = true;
     b.loft(rings);
     // The two end caps (the loft's last vertices) carry the rim's picture.
     const size_t caps = b.vertexCount() - 2 * (kSides + 1);

@@ -84,10 +84,14 @@ VehicleModel::Body VehicleModel::addBody(GameObject& parent, const VehicleData& 
     paint->gloss = 0.6f;
     paintRenderer->sharedMaterial = std::move(paint);
     b.shell = &shell;
-    part(parent, "Headlamps", m.headlights, at).getComponent<MeshRenderer>()->sharedMaterial = headlampMaterial();
+    // Lamps and wheels sit inside the body's own shadow: only the shell casts one.
+    auto* head = part(parent, "Headlamps", m.headlights, at).getComponent<MeshRenderer>();
+    head->sharedMaterial = headlampMaterial();
+    head->castShadows = false;
     GameObject& tail = part(parent, "TailLamps", m.taillights, at);
     b.taillights = tail.getComponent<MeshRenderer>();
     b.taillights->sharedMaterial = taillampMaterial();
+    b.taillights->castShadows = false;
     return b;
 }
 
@@ -95,13 +99,17 @@ GameObject& VehicleModel::addWheel(GameObject& parent, const VehicleData& d, con
                                    const Vector3& local) {
     const VehicleMeshBuilder::Meshes& m = VehicleMeshBuilder::shared(d);
     GameObject& o = part(parent, name, m.wheel, local);
-    o.getComponent<MeshRenderer>()->sharedMaterial = wheelMaterial();
+    auto* r = o.getComponent<MeshRenderer>();
+    r->sharedMaterial = wheelMaterial();
+    r->castShadows = false;
     return o;
 }
 
 void VehicleModel::addStillWheels(GameObject& parent, const VehicleData& d) {
     GameObject& o = part(parent, "Wheels", stillWheels(d), {});
-    o.getComponent<MeshRenderer>()->sharedMaterial = wheelMaterial();
+    auto* r = o.getComponent<MeshRenderer>();
+    r->sharedMaterial = wheelMaterial();
+    r->castShadows = false;
 }
 
 float VehicleModel::rootHeight(const VehicleData& d) {
