@@ -217,6 +217,51 @@ TEST_F(VehicleMeshTest, ADentedCarNeverEditsTheSharedBody) {
     EXPECT_EQ(shellB->mesh->vertices, before);
 }
 
+// A block thrown at a match car's side dents its body, and the dented body stays sound: the
+// normals recomputed from the new shape still unit length and the solid still wound outward.
+TEST_F(VehicleMeshTest, AHitDentsTheNewBody) {
+    const VehicleData& d = VehicleData::builtIn().garage[7];
+    Runtime rt;
+    rt.addSystem<PhysicsWorld>();
+    GameObject* car = nullptr;
+    rt.build([&] {
+        car = &instantiate(VehicleFactory::prefab(d, VehicleFactory::Driver::Player));
+        car->transform().setPosition({0, 5, 0});
+    });
+    rt.runFrames(1);
+    auto* shell = car->transform().find("Intact/Chassis")->gameObject().getComponent<MeshFilter>();
+    const std::vector<Vector3> before = shell->mesh->vertices;
+    rt.build([&] {
+        GameObject& block = GameObject::create("block");
+        block.transform().setPosition({d.bodySize.x * 0.5f + 0.8f, 5, 0.5f});
+        auto& rb = block.addComponent<Rigidbody>();
+        rb.setUseGravity(false);
+        rb.setMass(200);
+        block.addComponent<BoxCollider>().setSize({0.6f, 0.6f, 0.6f});
+        rb.setVelocity({-25, 0, 0});
+    });
+    rt.advance(0.3);
+    ASSERT_NE(shell->mesh->vertices, before) << "the side took a dent";
+    EXPECT_EQ(VehicleMeshBuilder::shared(d).shell->vertices, before) << "on this car only";
+    expectSoundData(*shell->mesh, "dented shell");
+    // Every moved vertex went in from the right-hand side, the side that was hit.
+    for (size_t i = 0; i < before.size(); ++i) {
+        if ((shell->mesh->vertices[i] - before[i]).magnitude() > 1e-4f) {
+            EXPECT_GT(before[i].x, 0) << "vertex " << i;
+        }
+    }
+}
+
+TEST_F(VehicleMeshTest, TheTailLampsAreTheBrakeLightsLamps) {
+    const VehicleData& d = VehicleData::builtIn().vs[1];
+    Runtime rt;
+    GameObject* car = nullptr;
+    rt.build([&] { car = &instantiate(VehicleFactory::prefab(d, VehicleFactory::Driver::AI)); });
+    auto* lights = car->getComponent<BrakeLights>();
+    ASSERT_TRUE(lights && lights->lamps);
+    EXPECT_EQ(lights->lamps.get(), car->transform().find("Intact/TailLamps")->gameObject().getComponent<MeshRenderer>());
+}
+
 // Recomputing normals after a dent keeps them facing out: every shape is wound outward.
 TEST(MeshWindingTest, RecalculatedNormalsOfThePrimitivesFaceOut) {
     MeshBuilder cyl;
