@@ -124,6 +124,12 @@ TEST(ContentDataTest, BadFilesAreRefusedByFileAndField) {
          "field \"props[1].size\": expected [x, y, z] of numbers from 0.01 to 100"},
         {"huge vehicle", "vehicles.json", [](J& j) { j["vs"][0]["body"]["size"] = {2, 1.5, 1e6}; }, "",
          "field \"vs[0].body.size\": expected [x, y, z] of numbers from 0 to 10"},
+        {"unknown spoiler", "vehicles.json", [](J& j) { j["garage"][4]["look"]["spoiler"] = 3; }, "",
+         "field \"garage[4].look.spoiler\": expected a whole number from 0 to 2"},
+        {"hood and trunk longer than the car", "vehicles.json", [](J& j) {
+             j["vs"][2]["look"]["hood"] = 0.5;
+             j["vs"][2]["look"]["trunk"] = 0.45;
+         }, "", "field \"vs[2].look.trunk\": expected hood and trunk together at most 0.8 of the length"},
         {"colour out of range", "arenas/arena1.json", [](J& j) { j["fence"]["color"] = {0.5, 2, 0.5}; }, "",
          "field \"fence.color\": expected [r, g, b] of numbers from 0 to 1"},
         {"negative wave count", "levels/shooting.json", [](J& j) { j["levels"][2]["WaveTask"] = {-1}; }, "",

@@ -5,6 +5,8 @@
 
 #include "content/ContentLibrary.h"
 #include "content/SkinPaints.h"
+#include "content/VehicleMeshBuilder.h"
+#include "content/VehicleModel.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -49,27 +51,17 @@ std::shared_ptr<AnimationClip> showClip() {
 
 // The display model: painted body, cabin and four wheels the cut-scene spins one by one.
 GameObject& showcaseCar(GameObject& stage, const VehicleData& d) {
-    const float w = d.bodySize.x, h = d.bodySize.y, l = d.bodySize.z, hb = h * 0.55f, r = d.wheelRadius;
-    const float bodyY = r * 1.15f + hb * 0.5f;
     GameObject& car = child(stage, "ShowcaseCar");
     auto paint = std::make_shared<Material>();
     paint->setMainTexture(SkinPaints::forVehicle(d).front());
-    GameObject& chassis = child(car, "Chassis", {0, bodyY, 0});
-    chassis.addComponent<MeshFilter>().mesh = MeshPrimitives::box({w, hb, l});
-    chassis.addComponent<MeshRenderer>().sharedMaterial = paint;
-    mesh(car, "CabinShell", MeshPrimitives::box({w * 0.85f, h - hb, l * 0.5f}), {0, bodyY + h * 0.5f, -l * 0.05f},
-         {d.color[0] * 0.8f, d.color[1] * 0.8f, d.color[2] * 0.8f, 1});
+    // The model's origin where a match car's root rides, so the wheels stand on the stage.
+    GameObject& model = child(car, "Model", {0, VehicleModel::rootHeight(d), 0});
+    VehicleModel::addBody(model, d, paint);
 
     auto& misc = car.addComponent<StartCutSceneMisc>();
-    const auto wheel = MeshPrimitives::wheel(r, 0.3f);
     const char* names[] = {"TireFL", "TireFR", "TireRL", "TireRR"};
     Ref<GameObject>* tyres[] = {&misc.TireFL, &misc.TireFR, &misc.TireRL, &misc.TireRR};
-    for (int i = 0; i < 4; ++i) {
-        const Vector3 at{(i % 2 ? 1.0f : -1.0f) * (w * 0.5f - 0.05f), r, (i < 2 ? 1.0f : -1.0f) * (l * 0.5f - r - 0.25f)};
-        GameObject& tyre = mesh(car, names[i], wheel, at, {0.08f, 0.08f, 0.08f, 1});
-        tyre.getComponent<MeshRenderer>()->castShadows = false;
-        *tyres[i] = &tyre;
-    }
+    for (int i = 0; i < 4; ++i) *tyres[i] = &VehicleModel::addWheel(model, d, names[i], VehicleMeshBuilder::wheelCentre(d, i));
     misc.RotationSpeed = 720; // a burn-out, not the idle default
     misc.CarStartSound = ClipSynth::sweep("CarStartSound", 60, 180, 1.2f, ClipSynth::Wave::Saw, {0.05f, 0.2f, 0.7f, 0.3f}, 0.35f);
     misc.CarSkidSound = ClipSynth::noiseBurst("CarSkidSound", 1.0f, 7, {0.02f, 0.2f, 0.6f, 0.3f}, 0.3f);

@@ -10,6 +10,7 @@
 #include "content/SkinPaints.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
+#include "content/VehicleModel.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -56,41 +57,6 @@ GameObject& child(GameObject& parent, const std::string& name, const Vector3& lo
     return o;
 }
 
-// Wheel i's hub (front left, front right, rear left, rear right) on the floor's plane.
-Vector3 wheelAt(const VehicleData& d, int i) {
-    const float w = d.bodySize.x, l = d.bodySize.z, r = d.wheelRadius;
-    return {(i % 2 ? 1.0f : -1.0f) * (w * 0.5f - 0.05f), r, (i < 2 ? 1.0f : -1.0f) * (l * 0.5f - r - 0.25f)};
-}
-
-// Meshes are shared between the garage row and the VS groups: one set per vehicle look.
-struct CarMeshes {
-    std::shared_ptr<Mesh> chassis, cabin, wheel;
-};
-CarMeshes& meshesFor(const VehicleData& d) {
-    static std::map<std::string, CarMeshes> cache;
-    CarMeshes& m = cache[d.name + "/" + std::to_string(d.bodySize.x) + "/" + std::to_string(d.bodySize.z)];
-    if (!m.chassis) {
-        const float w = d.bodySize.x, h = d.bodySize.y, l = d.bodySize.z, hb = h * 0.55f;
-        m.chassis = MeshPrimitives::box({w, hb, l});
-        m.cabin = MeshPrimitives::box({w * 0.85f, h - hb, l * 0.5f});
-        // The four wheels as one mesh: the showroom draws each car in three calls.
-        const float r = d.wheelRadius;
-        const auto one = MeshPrimitives::wheel(r, 0.3f);
-        m.wheel = std::make_shared<Mesh>();
-        for (int i = 0; i < 4; ++i) {
-            const Vector3 at = wheelAt(d, i);
-            const auto base = static_cast<uint32_t>(m.wheel->vertices.size());
-            for (const Vector3& v : one->vertices) m.wheel->vertices.push_back(v + at);
-            m.wheel->normals.insert(m.wheel->normals.end(), one->normals.begin(), one->normals.end());
-            m.wheel->uvs.insert(m.wheel->uvs.end(), one->uvs.begin(), one->uvs.end());
-            for (uint32_t t : one->triangles) m.wheel->triangles.push_back(base + t);
-        }
-        m.wheel->recalculateBounds();
-        m.wheel->markChanged();
-    }
-    return m;
-}
-
 Prefab sparkBurst(const char* name, int count) {
     return Prefab{name, {}, Quaternion::identity(), [count](GameObject& root) {
                       auto& fx = root.addComponent<ParticleSystem>();
@@ -108,26 +74,16 @@ struct ShowCar {
 // A showroom vehicle: only its look (body in its paint, cabin, wheels, its three gun
 // models), no physics, standing on the floor.
 ShowCar showroomCar(GameObject& parent, const std::string& name, const VehicleData& d, int carindex, int garageIndex) {
-    const float h = d.bodySize.y, l = d.bodySize.z, hb = h * 0.55f, hc = h - hb;
-    const float r = d.wheelRadius;
-    const float bodyY = r * 1.15f + hb * 0.5f;
-    const CarMeshes& m = meshesFor(d);
+    const float l = d.bodySize.z, hb = d.bodySize.y * 0.55f;
+    const float rootY = VehicleModel::rootHeight(d); // where the match car's root rides
     GameObject& root = child(parent, name);
 
     auto paint = std::make_shared<Material>();
     const auto& skins = SkinPaints::forVehicle(d);
     paint->setMainTexture(skins.front());
-    GameObject& chassis = child(root, "Chassis", {0, bodyY, 0});
-    chassis.addComponent<MeshFilter>().mesh = m.chassis;
-    chassis.addComponent<MeshRenderer>().sharedMaterial = paint;
-    GameObject& cabin = child(root, "CabinShell", {0, bodyY + hb * 0.5f + hc * 0.5f, -l * 0.05f});
-    cabin.addComponent<MeshFilter>().mesh = m.cabin;
-    cabin.addComponent<MeshRenderer>().color = {d.color[0] * 0.8f, d.color[1] * 0.8f, d.color[2] * 0.8f, 1};
-    GameObject& wheels = child(root, "Wheels");
-    wheels.addComponent<MeshFilter>().mesh = m.wheel;
-    auto& wr = wheels.addComponent<MeshRenderer>();
-    wr.color = {0.08f, 0.08f, 0.08f, 1};
-    wr.castShadows = false;
+    GameObject& model = child(root, "Model", {0, rootY, 0});
+    VehicleModel::addBody(model, d, paint);
+    VehicleModel::addStillWheels(model, d);
 
     auto& skin = root.addComponent<CarSkinChange>();
     skin.player = true;
@@ -141,7 +97,7 @@ ShowCar showroomCar(GameObject& parent, const std::string& name, const VehicleDa
         guns.particalsChange = sparkBurst("GunChangeSparks", 12);
         guns.particalsPurchase = sparkBurst("GunPurchaseSparks", 40);
         for (int k = 0; k < VehicleFactory::kGunKinds; ++k) {
-            GameObject& gun = child(root, "Gun" + std::to_string(k), {0, bodyY + hb * 0.5f, l * 0.2f});
+            GameObject& gun = child(root, "Gun" + std::to_string(k), {0, rootY + hb * 0.5f, l * 0.2f});
             GunModel::build(gun, d.gun, k);
             gun.setActive(false);
             guns.guns.emplace_back(gun);

@@ -34,6 +34,32 @@ VehicleData readVehicle(const JsonReader& v) {
         if (!G::housingByName(housing, d.gun.housing)) g.fail("housing", "\"box\", \"drum\", \"turret\" or \"shield\"");
         if (g.has("color")) d.gun.color = g.color("color");
     }
+    // Optional: without a look block the vehicle is a plain saloon.
+    if (v.has("look")) {
+        using L = VehicleData::Look;
+        JsonReader k = v.at("look");
+        L& o = d.look;
+        o.hood = k.number("hood", o.hood, 0.05f, 0.5f);
+        o.trunk = k.number("trunk", o.trunk, 0.0f, 0.5f);
+        o.beltline = k.number("beltline", o.beltline, 0.2f, 0.9f);
+        o.roof = k.number("roof", o.roof, o.beltline + 0.05f, 1.0f);
+        o.taper = k.number("taper", o.taper, 0.0f, 0.45f);
+        o.rake = k.number("rake", o.rake, 0.0f, 1.0f);
+        o.rearRake = k.number("rearRake", o.rearRake, 0.0f, 1.0f);
+        o.noseDrop = k.number("noseDrop", o.noseDrop, 0.0f, 0.8f);
+        o.clearance = k.number("clearance", o.clearance, -0.6f, 1.5f);
+        o.arches = k.number("arches", o.arches, 0.0f, 0.2f);
+        o.bumper = k.number("bumper", o.bumper, 0.0f, 0.3f);
+        o.ram = k.boolean("ram", o.ram);
+        o.spoiler = k.has("spoiler") ? k.integer("spoiler", 0, L::kMaxSpoiler) : o.spoiler;
+        o.cage = k.boolean("cage", o.cage);
+        o.exhausts = k.has("exhausts") ? k.integer("exhausts", 0, L::kMaxExhausts) : o.exhausts;
+        o.stacks = k.boolean("stacks", o.stacks);
+        o.rust = k.number("rust", o.rust, 0.0f, 1.0f);
+        o.number = k.has("number") ? k.integer("number", 0, L::kMaxNumber) : o.number;
+        if (k.has("trim")) o.trim = k.color("trim");
+        if (o.hood + o.trunk > 0.8f) k.fail("trunk", "hood and trunk together at most 0.8 of the length");
+    }
     return d;
 }
 

@@ -6,6 +6,7 @@
 
 #include "content/PlayerWeapons.h"
 #include "content/SkinPaints.h"
+#include "content/VehicleModel.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
@@ -28,6 +29,8 @@
 #include "game/state/Tags.h"
 #include "game/vehicles/PlayerDriver.h"
 #include "game/vehicles/AICarController.h"
+#include "game/vehicles/BrakeLights.h"
+#include "game/vehicles/PaintWear.h"
 #include "game/vehicles/CarCrashRules.h"
 #include "game/vehicles/EnemyDamage.h"
 #include "game/vehicles/HealthScript.h"
@@ -67,10 +70,16 @@ void setLayerRecursively(GameObject& o, int layer) {
 // Wheels hang just below the chassis, so the AI's sensor rays (cast from axle height) pass
 // under the car's own body.
 constexpr float kMountBelowChassis = 0.05f;
-float restingTravel(const VehicleData& d) { return d.suspension * 0.7f; }
+float VehicleFactory::restingTravel(const VehicleData& d) { return d.suspension * 0.7f; }
 
 float VehicleFactory::rideHeight(const VehicleData& d) {
     return chassisHeight(d) * 0.5f + kMountBelowChassis + restingTravel(d) + d.wheelRadius;
+}
+
+Vector3 VehicleFactory::wheelMount(const VehicleData& d, int wheel) {
+    const float x = wheel % 2 ? 1.0f : -1.0f, z = wheel < 2 ? 1.0f : -1.0f;
+    return {x * (d.bodySize.x * 0.5f - 0.05f), -chassisHeight(d) * 0.5f - kMountBelowChassis,
+            z * (d.bodySize.z * 0.5f - d.wheelRadius - 0.25f)};
 }
 
 Prefab VehicleFactory::prefab(const VehicleData& data, Driver driver) {
@@ -162,7 +171,6 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     const float w = d.bodySize.x, h = d.bodySize.y, l = d.bodySize.z;
     const float hb = chassisHeight(d);
     const float hc = h - hb;
-    const Color paint{d.color[0], d.color[1], d.color[2], 1};
 
     auto& rb = root.addComponent<Rigidbody>();
     rb.setMass(d.mass);
@@ -195,26 +203,21 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     // the models leaves the car on its wheels.
     GameObject& models = child(root, "WheelModels");
     const float r = d.wheelRadius;
-    const float mountY = -hb * 0.5f - kMountBelowChassis;
-    struct WheelSpec { const char* name; float x, z; bool front; };
-    const WheelSpec specs[4] = {{"FrontLeftWheel", -1, 1, true}, {"FrontRightWheel", 1, 1, true},
-                                {"RearLeftWheel", -1, -1, false}, {"RearRightWheel", 1, -1, false}};
+    const char* const names[4] = {"FrontLeftWheel", "FrontRightWheel", "RearLeftWheel", "RearRightWheel"};
     Ref<WheelCollider> wheels[4];
     GameObject* wheelModels[4] = {};
     for (int i = 0; i < 4; ++i) {
-        const WheelSpec& s = specs[i];
-        GameObject& wo = child(root, s.name, {s.x * (w * 0.5f - 0.05f), mountY, s.z * (l * 0.5f - r - 0.25f)});
+        const bool front = i < 2;
+        GameObject& wo = child(root, names[i], wheelMount(d, i));
         auto& wc = wo.addComponent<WheelCollider>();
         wc.radius = r;
         wc.suspensionDistance = d.suspension;
         wc.suspensionStiffness = d.stiffness;
         wc.frictionSlip = d.friction;
-        wc.steer = s.front;
-        wc.power = !s.front || d.index % 3 == 2; // some vehicles drive all four wheels
-        wc.handbrake = !s.front;
-        GameObject& model = child(models, std::string(s.name) + "Model", wo.transform().localPosition());
-        model.addComponent<MeshFilter>().mesh = MeshPrimitives::wheel(r, 0.3f);
-        model.addComponent<MeshRenderer>().color = {0.08f, 0.08f, 0.08f, 1};
+        wc.steer = front;
+        wc.power = !front || d.index % 3 == 2; // some vehicles drive all four wheels
+        wc.handbrake = !front;
+        GameObject& model = VehicleModel::addWheel(models, d, std::string(names[i]) + "Model", wo.transform().localPosition());
         wc.wheelModel = &model;
         wheels[i] = &wc;
         wheelModels[i] = &model;
@@ -226,20 +229,18 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
 
     // Visuals: intact body, and the wreck shown after destruction.
     GameObject& intact = child(root, "Intact");
-    GameObject& chassis = visualBox(intact, "Chassis", {w, hb, l}, {}, Color::white());
     // The paint: a material the skin component swaps the texture of (the player's saved
     // skin, or a drawn one for an opponent).
     auto paintJob = std::make_shared<Material>();
     paintJob->setMainTexture(SkinPaints::forVehicle(d).front());
-    chassis.getComponent<MeshRenderer>()->sharedMaterial = paintJob;
+    const VehicleModel::Body body = VehicleModel::addBody(intact, d, paintJob);
     auto& skins = root.addComponent<CarSkinChange>();
     skins.player = driver == Driver::Player;
     skins.enemy = driver == Driver::AI;
     skins.carindex = d.index;
     skins.carMaterial = paintJob;
     skins.carSkins = SkinPaints::forVehicle(d);
-    visualBox(intact, "CabinShell", {w * 0.85f, hc, l * 0.5f}, cabin.transform().localPosition(),
-              {paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.8f, 1});
+    root.addComponent<BrakeLights>().lamps = body.taillights;
     GameObject& wreck = child(root, "Wreck");
     visualBox(wreck, "Chassis", {w, hb * 0.9f, l * 0.95f}, {0, -hb * 0.05f, 0}, {0.15f, 0.13f, 0.12f, 1});
     visualBox(wreck, "CabinShell", {w * 0.8f, hc * 0.6f, l * 0.45f}, {0, hb * 0.5f + hc * 0.3f, 0},
@@ -280,6 +281,7 @@ void VehicleFactory::build(GameObject& root, const VehicleData& d, Driver driver
     health.vsModeEnemySign = &enemySign;
     health.indicationMark = &mark;
     health.missileLaunchSys = &launcher;
+    root.addComponent<PaintWear>().paint = paintJob;
     health.DestroySoundClip = ClipSynth::noiseBurst("explosion", 1.2f, static_cast<uint32_t>(d.index + 7));
 
     root.addComponent<CarCrashRules>(); // after the controller: its start runs after the controller's

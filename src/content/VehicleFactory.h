@@ -25,4 +25,8 @@ struct VehicleFactory {
     static void mountGun(engine::GameObject& root, const VehicleData& data, int kind, bool npc);
     // Height of the root above flat ground when the car rests on its wheels.
     static float rideHeight(const VehicleData& data);
+    // Wheel i's suspension mount in the root's space (front left, front right, rear left,
+    // rear right), and how far below it the hub rests on flat ground.
+    static engine::Vector3 wheelMount(const VehicleData& data, int wheel);
+    static float restingTravel(const VehicleData& data);
 };

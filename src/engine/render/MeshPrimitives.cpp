@@ -7,7 +7,8 @@ namespace engine {
 std::shared_ptr<Mesh> MeshPrimitives::box(const Vector3& size, const Vector3& c) {
     auto m = std::make_shared<Mesh>();
     Vector3 h = size * 0.5f;
-    // Each face: normal and two in-plane axes.
+    // Each face: normal and two in-plane axes; wound counter-clockwise seen from outside, so
+    // normals recalculated after a dent still face out.
     const Vector3 faces[6][3] = {
         {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
         {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
@@ -25,7 +26,7 @@ std::shared_ptr<Mesh> MeshPrimitives::box(const Vector3& size, const Vector3& c)
             m->uvs.push_back(su * 0.5f + 0.5f);
             m->uvs.push_back(sv * 0.5f + 0.5f);
         }
-        for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) m->triangles.push_back(base + i);
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m->triangles.push_back(base + i);
     }
     m->recalculateBounds();
     return m;
@@ -54,7 +55,7 @@ std::shared_ptr<Mesh> MeshPrimitives::wheel(float radius, float width, int sides
     for (int i = 0; i < sides; ++i) {
         uint32_t a = left + static_cast<uint32_t>(i), b = left + static_cast<uint32_t>((i + 1) % sides);
         uint32_t c = right + static_cast<uint32_t>(i), d = right + static_cast<uint32_t>((i + 1) % sides);
-        m->triangles.insert(m->triangles.end(), {a, c, d, a, d, b});
+        m->triangles.insert(m->triangles.end(), {a, d, c, a, b, d});
     }
     m->uvs.assign(m->vertices.size() * 2, 0.0f);
     m->recalculateBounds();

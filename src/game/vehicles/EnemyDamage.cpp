@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collision.h"
@@ -14,10 +13,21 @@
 using engine::Vector3;
 
 namespace {
-Vector3 randomUnitVector() {
-    for (int tries = 0; tries < 16; ++tries) {
-        Vector3 v{engine::Random::range(-1.0f, 1.0f), engine::Random::range(-1.0f, 1.0f),
-                  engine::Random::range(-1.0f, 1.0f)};
+// The dent's roughness, drawn from a hash of the vertex and the hit rather than the match's
+// random sequence: how many vertices a hit moves depends on the mesh, and a visual must
+// never shift what the match draws next.
+float hashed(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff) * 2.0f - 1.0f;
+}
+Vector3 randomUnitVector(uint32_t key) {
+    for (uint32_t tries = 0; tries < 16; ++tries) {
+        const uint32_t k = key * 0x9e3779b9U + tries * 3;
+        Vector3 v{hashed(k), hashed(k + 1), hashed(k + 2)};
         float m2 = v.sqrMagnitude();
         if (m2 > 1e-4f && m2 <= 1.0f) return v / std::sqrt(m2);
     }
@@ -81,6 +91,7 @@ void EnemyDamage::dent(const engine::Collision& collision) {
     if (v.magnitude() * c < minimumCollisionForce) return;
 
     sleep = false;
+    ++hits_;
     localVector = transform().inverseTransformDirection(v) * (damageMultiplier / 50.0f);
     if (originalMeshData.size() != deformableMeshFilters.size() || deformableMeshFilters.empty()) setUpMeshes();
 
@@ -96,12 +107,14 @@ void EnemyDamage::dent(const engine::Collision& collision) {
                 const float d = (p - verts[j]).magnitude();
                 if (d >= damageRadius) continue;
                 verts[j] += rot * (localVector * ((damageRadius - d) / damageRadius) * c +
-                                   randomUnitVector() * (randomizeVertices / 500.0f));
+                                   randomUnitVector(hits_ * 7919u + static_cast<uint32_t>(j)) * (randomizeVertices / 500.0f));
                 const Vector3 moved = verts[j] - original[j];
                 if (maximumDamage > 0 && moved.magnitude() > maximumDamage)
                     verts[j] = original[j] + moved.normalized() * maximumDamage;
             }
         }
+        // Shaded from the dented shape, so the dent shows in the light and not only at the edges.
+        if (!mf->mesh->normals.empty()) mf->mesh->recalculateNormals();
         mf->mesh->recalculateBounds();
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -47,4 +48,5 @@ private:
     bool underWheel(const engine::Transform& t) const;
     void dent(const engine::Collision& collision);
     void repair();
+    uint32_t hits_ = 0; // dents so far, the roughness's key
 };
