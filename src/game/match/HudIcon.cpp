@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
@@ -129,7 +130,8 @@ std::vector<CanvasDraw::Item> HudIcon::shapes(Kind kind, const ScreenRect& area,
 void HudIcon::onGui() {
     const auto* rect = gameObject().getComponent<engine::RectTransform>();
     engine::Runtime* rt = engine::Runtime::current();
-    if (!rect || !rt || underAPanel(gameObject())) return;
+    // Nothing shows these without a renderer; a headless match must not pay for them.
+    if (!rect || !rt || !rt->getSystem<engine::RenderSystem>() || underAPanel(gameObject())) return;
     CanvasDraw& draw = CanvasDraw::of(*rt);
     const ScreenRect box = draw.layout().rectOf(*rect);
     Kind shown = kind;
