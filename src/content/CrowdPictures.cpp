@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/core/BitMix.h"
 #include "engine/render/SkinTexture.h"
 
 using engine::SkinTexture;
@@ -47,14 +48,7 @@ struct Canvas {
 };
 
 // A small fixed hash: the same fan gets the same shirt and skin in every frame.
-uint32_t hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t hash(uint32_t x) { return engine::mixBits(x); }
 
 const Rgb kSkins[] = {{0.96f, 0.8f, 0.66f}, {0.85f, 0.64f, 0.47f}, {0.62f, 0.44f, 0.3f}, {0.42f, 0.29f, 0.2f}};
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "engine/core/BitMix.h"
 #include "engine/render/SkinTexture.h"
 
 namespace engine {
@@ -16,13 +17,7 @@ namespace {
 using Rgb = std::array<float, 3>;
 
 uint32_t hash3(uint32_t x, uint32_t y, uint32_t seed) {
-    uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
+    return mixBits(x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu);
 }
 
 float unit(uint32_t h) { return static_cast<float>(h >> 8) * (1.0f / 16777216.0f); }

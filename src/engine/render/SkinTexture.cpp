@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/BitMix.h"
+
 namespace engine {
 
 namespace {
@@ -26,14 +28,7 @@ Color contrast(const Color& c) {
     return y > 0.55f ? Color{0.08f, 0.08f, 0.1f, 1} : Color{0.95f, 0.95f, 0.92f, 1};
 }
 
-uint32_t mix(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
-    return h;
-}
+uint32_t mix(uint32_t h) { return engine::mixBits(h); }
 
 // Smooth value noise in 0..1 on a grid of `cells` per unit, wrapping.
 float noise(float u, float v, int cells, uint32_t seed) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/BitMix.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -17,11 +18,7 @@ namespace {
 // random sequence: how many vertices a hit moves depends on the mesh, and a visual must
 // never shift what the match draws next.
 float hashed(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x7feb352dU;
-    h ^= h >> 15;
-    h *= 0x846ca68bU;
-    h ^= h >> 16;
+    h = engine::mixBits(h);
     return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff) * 2.0f - 1.0f;
 }
 Vector3 randomUnitVector(uint32_t key) {
