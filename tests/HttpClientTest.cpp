@@ -299,6 +299,12 @@ TEST_F(HttpClientTest, ManyRequestsAtOnce) {
 // A program that ends with a download in flight and no shutdown() (an early exit) ends
 // cleanly instead of being killed for leaving a running thread behind.
 TEST_F(HttpClientTest, AnExitWithADownloadInFlightEndsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Forked while the server's threads run: under ASan the allocator's lock can be held at
+    // the fork, and the child then never gets as far as its download (seen to hang for
+    // minutes). The default build runs it.
+    GTEST_SKIP() << "fork of a threaded process under AddressSanitizer";
+#endif
     server.routeSilent("/hang");
     HttpClient::shutdown(); // no worker in this process to copy into the child
     const pid_t child = fork();
