@@ -9,11 +9,7 @@ constexpr float kTau = 6.2831853f;
 }
 
 uint32_t DressingMesh::add(const Frame& f, const Vector3& p, const Vector3& n, float u, float v) {
-    vertices_.push_back(f.position + f.rotation * p);
-    normals_.push_back(f.rotation * n);
-    uvs_.push_back(u);
-    uvs_.push_back(v);
-    return static_cast<uint32_t>(vertices_.size() - 1);
+    return built_.vertex(f.position + f.rotation * p, f.rotation * n, u, v);
 }
 
 void DressingMesh::box(const Frame& f, const Vector3& size, bool perFace) {
@@ -48,7 +44,7 @@ void DressingMesh::lathe(const Frame& f, const std::vector<std::pair<float, floa
     const float round = around > 0 ? around : kTau * std::max(profile[0].first, profile.back().first) * uvPerMetre;
     const float vScale = around > 0 ? vPerMetre : uvPerMetre;
     const uint32_t ring = static_cast<uint32_t>(sides) + 1;
-    const uint32_t base = static_cast<uint32_t>(vertices_.size());
+    const uint32_t base = static_cast<uint32_t>(built_.vertexCount());
     for (size_t i = 0; i < profile.size(); ++i) {
         // The profile's own slope tilts the normal (central difference).
         const auto& lo = profile[i == 0 ? 0 : i - 1];
@@ -75,7 +71,7 @@ void DressingMesh::lathe(const Frame& f, const std::vector<std::pair<float, floa
         if (p.first <= 0) continue;
         const Vector3 n{0, end ? 1.0f : -1.0f, 0};
         const uint32_t centre = add(f, {0, p.second, 0}, n, 0.5f, 0.5f);
-        const uint32_t first = static_cast<uint32_t>(vertices_.size());
+        const uint32_t first = static_cast<uint32_t>(built_.vertexCount());
         for (int s = 0; s < sides; ++s) {
             const float a = kTau * static_cast<float>(s) / static_cast<float>(sides);
             add(f, {std::cos(a) * p.first, p.second, std::sin(a) * p.first}, n, 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
@@ -123,7 +119,7 @@ void DressingMesh::extrude(const Frame& f, const std::vector<std::pair<float, fl
     for (int end = 0; end < 2; ++end) {
         const float z = end ? hz : -hz;
         const Vector3 nn{0, 0, end ? 1.0f : -1.0f};
-        const uint32_t first = static_cast<uint32_t>(vertices_.size());
+        const uint32_t first = static_cast<uint32_t>(built_.vertexCount());
         for (const auto& p : outline) add(f, {p.first, p.second, z}, nn, p.first * uvPerMetre, p.second * uvPerMetre);
         for (uint32_t i = 1; i + 1 < n; ++i) {
             const bool flip = (end == 1) != (turn > 0);
@@ -142,12 +138,3 @@ void DressingMesh::decal(const Frame& f, float width, float depth) {
     tri(a, c, b);
 }
 
-std::shared_ptr<Mesh> DressingMesh::mesh() const {
-    auto m = std::make_shared<Mesh>();
-    m->vertices = vertices_;
-    m->normals = normals_;
-    m->uvs = uvs_;
-    m->triangles = triangles_;
-    m->recalculateBounds();
-    return m;
-}

@@ -6,10 +6,12 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshBuilder.h"
 
 // Collects the scenery pieces of one material into one mesh, so a wall of tyres is one draw
 // instead of hundreds. Pieces are placed by a frame (position and rotation); uvs are in
-// metres times `uvPerMetre` unless a piece says otherwise, so textures keep their scale.
+// metres times `uvPerMetre` unless a piece says otherwise, so textures keep their scale. The
+// vertices are kept by the engine's MeshBuilder; this adds the scenery's shapes on frames.
 class DressingMesh {
 public:
     struct Frame {
@@ -33,15 +35,13 @@ public:
     // A flat quad facing up at the frame, uvs 0..1 over it.
     void decal(const Frame& f, float width, float depth);
 
-    bool empty() const { return vertices_.empty(); }
-    size_t vertexCount() const { return vertices_.size(); }
-    std::shared_ptr<engine::Mesh> mesh() const;
+    bool empty() const { return built_.vertexCount() == 0; }
+    size_t vertexCount() const { return built_.vertexCount(); }
+    std::shared_ptr<engine::Mesh> mesh() const { return built_.finish(); }
 
 private:
     uint32_t add(const Frame& f, const engine::Vector3& p, const engine::Vector3& n, float u, float v);
-    void tri(uint32_t a, uint32_t b, uint32_t c) { triangles_.insert(triangles_.end(), {a, b, c}); }
+    void tri(uint32_t a, uint32_t b, uint32_t c) { built_.triangle(a, b, c); }
 
-    std::vector<engine::Vector3> vertices_, normals_;
-    std::vector<float> uvs_;
-    std::vector<uint32_t> triangles_;
+    engine::MeshBuilder built_;
 };
