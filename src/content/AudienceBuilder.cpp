@@ -5,8 +5,9 @@
 
 #include "content/ArenaDressing.h"
 #include "content/CanvasElements.h"
-#include "content/DressingMesh.h"
 #include "content/CrowdPictures.h"
+#include "content/DressingMesh.h"
+#include "content/SceneParts.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/GameObject.h"
@@ -37,12 +38,6 @@ using namespace engine;
 namespace {
 
 using Rgb = CrowdPictures::Rgb;
-
-GameObject& child(Transform& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent);
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 void look(GameObject& o, std::shared_ptr<Mesh> mesh, const Color& c) {
     o.addComponent<MeshFilter>().mesh = std::move(mesh);

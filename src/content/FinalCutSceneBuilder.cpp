@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/ContentLibrary.h"
+#include "content/SceneParts.h"
 #include "content/SkinPaints.h"
 #include "content/VehicleMeshBuilder.h"
 #include "content/VehicleModel.h"
@@ -26,12 +27,6 @@
 using namespace engine;
 
 namespace {
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 GameObject& mesh(GameObject& parent, const std::string& name, std::shared_ptr<Mesh> m, const Vector3& at, Color c) {
     GameObject& o = child(parent, name, at);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/FlagData.h"
+#include "content/SceneParts.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/Engine.h"
@@ -24,12 +25,6 @@ namespace {
 
 constexpr float kPoleHeight = 4.2f;
 constexpr float kBundleRest = 0.6f; // the bundle's centre above the floor
-
-GameObject& child(Transform& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent);
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 GameObject& part(Transform& parent, const std::string& name, const Vector3& size, const Vector3& at, const Color& c) {
     GameObject& o = child(parent, name, at);

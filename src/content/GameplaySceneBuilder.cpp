@@ -1,5 +1,6 @@
 #include "content/GameplaySceneBuilder.h"
 
+#include "content/SceneParts.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
@@ -55,12 +56,6 @@ using Content = std::shared_ptr<const ContentLibrary>;
 
 // Cars are dropped this far above their resting height so no wheel starts in the floor.
 constexpr float kDropClearance = 0.05f;
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 GameObject& marker(GameObject& parent, const std::string& name, float x, float y, float z, float heading) {
     GameObject& o = child(parent, name);

@@ -7,6 +7,7 @@
 #include "content/CanvasElements.h"
 #include "content/ContentLibrary.h"
 #include "content/GunModel.h"
+#include "content/SceneParts.h"
 #include "content/SkinPaints.h"
 #include "content/VehicleData.h"
 #include "content/VehicleFactory.h"
@@ -50,12 +51,6 @@ const Color kPanel{0.05f, 0.06f, 0.09f, 0.78f};
 const Color kOrange{0.9f, 0.45f, 0.1f, 1};
 const Color kGreen{0.15f, 0.6f, 0.25f, 1};
 const Color kGrey{0.25f, 0.28f, 0.34f, 0.95f};
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 Prefab sparkBurst(const char* name, int count) {
     return Prefab{name, {}, Quaternion::identity(), [count](GameObject& root) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/SceneParts.h"
 #include "engine/core/Engine.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
@@ -13,12 +14,6 @@
 using namespace engine;
 
 namespace {
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 GameObject& piece(GameObject& parent, const std::string& name, const std::shared_ptr<Mesh>& mesh, const Vector3& local,
                   const Color& color) {

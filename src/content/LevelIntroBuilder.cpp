@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/CanvasElements.h"
+#include "content/SceneParts.h"
 #include "content/VehicleFactory.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
@@ -29,12 +30,6 @@ using namespace engine;
 namespace {
 
 using Clip = std::shared_ptr<AnimationClip>;
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 GameObject& shape(GameObject& parent, const std::string& name, const Vector3& size, const Vector3& local, Color c) {
     GameObject& o = child(parent, name, local);

@@ -2,6 +2,7 @@
 
 #include "content/ArenaDressing.h"
 #include "content/DressingMesh.h"
+#include "content/SceneParts.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
 #include "engine/core/GameObject.h"
@@ -9,10 +10,10 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ExplosionFlash.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/ExplosionFlash.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -29,12 +30,6 @@ namespace {
 constexpr float kDrumRadius = 0.5f, kDrumHeight = 1.3f;
 constexpr float kBarrelRadius = 0.45f, kBarrelHeight = 1.1f;
 constexpr float kTyreRadius = 0.4f, kTyreWidth = 0.3f;
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 // A standing cylinder: the wheel primitive runs along X, so it is turned upright. Where
 // something draws it is a textured cylinder of the same place and size in `surface`.

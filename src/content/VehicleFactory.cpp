@@ -1,6 +1,7 @@
 #include "content/VehicleFactory.h"
 
 #include "content/GunModel.h"
+#include "content/SceneParts.h"
 
 #include <algorithm>
 
@@ -45,12 +46,6 @@ namespace {
 
 // Chassis proportions shared by the builder and rideHeight.
 float chassisHeight(const VehicleData& d) { return d.bodySize.y * 0.55f; }
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 GameObject& visualBox(GameObject& parent, const std::string& name, const Vector3& size, const Vector3& local,
                       const Color& color) {

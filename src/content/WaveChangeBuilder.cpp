@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/CanvasElements.h"
+#include "content/SceneParts.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -16,12 +17,6 @@ using engine::GameObject;
 using engine::Vector3;
 
 namespace {
-
-GameObject& child(GameObject& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent.transform());
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 GameObject& shape(GameObject& parent, const std::string& name, const Vector3& size, const Vector3& local,
                   const engine::Color& color) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "content/SceneParts.h"
 #include "content/VehicleFactory.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/ClipSynth.h"
@@ -11,10 +12,10 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/ExplosionFlash.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/ExplosionFlash.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/audio/RocketSound.h"
 #include "game/state/Tags.h"
@@ -32,12 +33,6 @@
 using namespace engine;
 
 namespace {
-
-GameObject& child(Transform& parent, const std::string& name, const Vector3& local = {}) {
-    GameObject& o = GameObject::create(name, &parent);
-    o.transform().setLocalPosition(local);
-    return o;
-}
 
 void look(GameObject& o, const std::shared_ptr<Mesh>& mesh, const Color& color, bool shadows = true) {
     o.addComponent<MeshFilter>().mesh = mesh;
