@@ -209,7 +209,7 @@ void mast(Pieces& p, const DressingData::Mast& m) {
 
 } // namespace
 
-bool ArenaDressing::wanted() { return Runtime::get().getSystem<RenderSystem>() != nullptr; }
+bool ArenaDressing::wanted() { return RenderSystem::drawing(); }
 
 std::shared_ptr<Material> ArenaDressing::material(const std::string& surface, uint32_t seed, const Color& tint, bool ragged) {
     static std::mutex lock;

@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "content/VehicleMeshBuilder.h"
-#include "engine/core/Runtime.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SkinTexture.h"
 
@@ -12,8 +11,7 @@ const std::vector<std::shared_ptr<engine::SkinTexture>>& SkinPaints::forVehicle(
     // Keyed by the look, not the index: a garage and a VS vehicle may share an index.
     // Nothing looks at the pixels of a headless run: there each paint is a small stand-in
     // of the same scheme, so a match starts without painting twenty full textures.
-    engine::Runtime* rt = engine::Runtime::current();
-    const bool drawn = rt && rt->getSystem<engine::RenderSystem>();
+    const bool drawn = engine::RenderSystem::drawing();
     using Key = std::tuple<float, float, float, float, int, float, float, float, bool>;
     static std::map<Key, std::vector<std::shared_ptr<engine::SkinTexture>>> cache;
     auto& skins = cache[Key{d.color[0], d.color[1], d.color[2], d.look.rust, d.look.number > 0 ? d.look.number : d.index + 1,

@@ -97,7 +97,7 @@ float ExplosionFlash::ringOpacityAt(float t) const {
 }
 
 void ExplosionFlash::awake() {
-    if (!simulateHeadless && !Runtime::get().getSystem<RenderSystem>()) return;
+    if (!simulateHeadless && !RenderSystem::drawing()) return;
     if (!flash) {
         GameObject& f = GameObject::create("FlashBall", &transform());
         f.setLayer(gameObject().layer());

@@ -1021,6 +1021,11 @@ void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camR
 }
 
 
+bool RenderSystem::drawing() {
+    Runtime* rt = Runtime::current();
+    return rt && rt->getSystem<RenderSystem>();
+}
+
 RenderSystem::RenderSystem(Window& window, int quality) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.window = &window;

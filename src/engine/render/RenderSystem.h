@@ -21,6 +21,10 @@ class Window;
 // glossy paint.
 class RenderSystem : public EngineSystem {
 public:
+    // Whether the current runtime draws at all: a headless run has no renderer, and what only
+    // shows (dressing, effects, drawn icons, full paints) is neither built nor updated there.
+    static bool drawing();
+
     struct FrameStats {
         int drawCalls = 0;
         int culled = 0; // meshes outside the camera's view, not drawn

@@ -192,9 +192,7 @@ void FollowCamera::place(const Query& q, const Vector3& pos, float lookBlend) {
 }
 
 bool FollowCamera::clearing() const {
-    if (alwaysClear) return true;
-    const Runtime* rt = Runtime::current();
-    return rt && rt->getSystem<RenderSystem>();
+    return alwaysClear || RenderSystem::drawing();
 }
 
 void FollowCamera::snap() {

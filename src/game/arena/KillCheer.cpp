@@ -70,7 +70,7 @@ std::shared_ptr<engine::AudioClip> KillCheer::makeRoar() {
 }
 
 void KillCheer::awake() {
-    drawing_ = engine::Runtime::get().getSystem<engine::RenderSystem>() != nullptr;
+    drawing_ = engine::RenderSystem::drawing();
     if (!roarClip) {
         static const auto roar = makeRoar();
         roarClip = roar;

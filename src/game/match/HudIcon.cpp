@@ -131,7 +131,7 @@ void HudIcon::onGui() {
     const auto* rect = gameObject().getComponent<engine::RectTransform>();
     engine::Runtime* rt = engine::Runtime::current();
     // Nothing shows these without a renderer; a headless match must not pay for them.
-    if (!rect || !rt || !rt->getSystem<engine::RenderSystem>() || underAPanel(gameObject())) return;
+    if (!rect || !rt || !engine::RenderSystem::drawing() || underAPanel(gameObject())) return;
     CanvasDraw& draw = CanvasDraw::of(*rt);
     const ScreenRect box = draw.layout().rectOf(*rect);
     Kind shown = kind;

@@ -214,10 +214,7 @@ engine::Routine HealthScript::HideCar() {
     self.setActive(false);
 }
 
-bool HealthScript::drawn() {
-    const engine::Runtime* rt = engine::Runtime::current();
-    return rt && rt->getSystem<engine::RenderSystem>();
-}
+bool HealthScript::drawn() { return engine::RenderSystem::drawing(); }
 
 void HealthScript::leaveWreck() {
     GameObject* body = destroyedObjects.get();

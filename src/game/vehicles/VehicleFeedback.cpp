@@ -31,7 +31,7 @@ engine::VehicleController* VehicleFeedback::controller() const {
 bool VehicleFeedback::active() const { return drawing_ || simulateHeadless; }
 
 void VehicleFeedback::awake() {
-    drawing_ = engine::Runtime::get().getSystem<engine::RenderSystem>() != nullptr;
+    drawing_ = engine::RenderSystem::drawing();
     if (engine::VehicleController* vc = controller()) {
         // Chained like the sounds: whatever content hooked before still runs.
         auto previous = vc->onCrashSound;
