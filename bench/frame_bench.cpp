@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
             if (canvasDraw) canvasDraw->present();
             window.swap();
         }
-        std::vector<double> total, draw, withRadar, withoutRadar, simOn, simOff;
+        int meshUploads = 0, textureUploads = 0;
+        std::vector<double> withSwap, total, draw, withRadar, withoutRadar, simOn, simOff;
         for (int i = 0; i < frames; ++i) {
             window.pollEvents();
             const bool radarOn = (i / 60) % 2 == 0;
@@ -108,7 +109,10 @@ int main(int argc, char** argv) {
                 (radarOn ? simOn : simOff).push_back(ms - render.lastFrame().cpuMilliseconds);
             }
             draw.push_back(render.lastFrame().cpuMilliseconds);
+            meshUploads += render.lastFrame().meshUploads;
+            textureUploads += render.lastFrame().textureUploads;
             window.swap();
+            withSwap.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
         std::vector<double> sim(total.size());
         for (size_t i = 0; i < total.size(); ++i) sim[i] = total[i] - draw[i];
@@ -123,6 +127,8 @@ int main(int argc, char** argv) {
         std::printf("%-22s %8.2f %8.2f\n", "simulation", pct(sim, 0.5), pct(sim, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "whole frame", pct(total, 0.5), pct(total, 0.99));
+        std::printf("uploads while measured: %d meshes, %d pictures; %d triangles in the last frame\n", meshUploads, textureUploads, render.lastFrame().triangles);
+        std::printf("%-22s %8.2f %8.2f\n", "frame with swap", pct(withSwap, 0.5), pct(withSwap, 0.99));
         if (radar && !withRadar.empty() && !withoutRadar.empty()) {
             std::printf("%-22s %8.3f %8.3f   (%d blips)\n", "frame, radar+banner", pct(withRadar, 0.5), pct(withRadar, 0.99),
                         static_cast<int>(radar->blips().size()));

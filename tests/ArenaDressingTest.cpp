@@ -5,6 +5,8 @@
 #include "engine/render/RenderSettings.h"
 
 #include <cmath>
+#include <set>
+#include <tuple>
 #include <string>
 
 #include "content/ArenaBuilder.h"
@@ -159,6 +161,58 @@ TEST(DressingMeshTest, PiecesAreClosedAndWoundOutward) {
         }
         EXPECT_GT(volume, 0.1);
     }
+}
+
+// An arena-wide piece cut into wedges keeps every triangle once, each in its own wedge, with
+// its vertex data; a piece with a decal is open, the rest are solid.
+TEST(DressingMeshTest, WedgesKeepEveryTriangleOnceInItsOwnSector) {
+    DressingMesh m;
+    for (int i = 0; i < 24; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 24;
+        m.lathe({{40 * std::sin(a), 0, 40 * std::cos(a)}}, {{0.4f, 0}, {0.4f, 0.3f}}, 8, i % 2 ? DressingMesh::Caps::Top : DressingMesh::Caps::Both);
+    }
+    const auto whole = m.mesh();
+    EXPECT_TRUE(whole->solid);
+    const auto wedges = m.wedges(8);
+    ASSERT_EQ(wedges.size(), 8u);
+    std::multiset<std::tuple<float, float, float>> before, after;
+    auto middle = [](const Mesh& x, size_t t) {
+        return (x.vertices[x.triangles[t]] + x.vertices[x.triangles[t + 1]] + x.vertices[x.triangles[t + 2]]) / 3.0f;
+    };
+    for (size_t t = 0; t < whole->triangles.size(); t += 3) {
+        const Vector3 c = middle(*whole, t);
+        before.insert({c.x, c.y, c.z});
+    }
+    for (size_t s = 0; s < wedges.size(); ++s) {
+        const Mesh& w = *wedges[s];
+        EXPECT_TRUE(w.solid);
+        ASSERT_EQ(w.normals.size(), w.vertices.size());
+        ASSERT_EQ(w.uvs.size(), w.vertices.size() * 2);
+        for (size_t t = 0; t < w.triangles.size(); t += 3) {
+            const Vector3 c = middle(w, t);
+            after.insert({c.x, c.y, c.z});
+            const float turn = (std::atan2(c.x, c.z) + 3.14159265f) / 6.2831853f;
+            EXPECT_EQ(std::min(static_cast<int>(turn * 8), 7), static_cast<int>(s));
+        }
+    }
+    EXPECT_EQ(before, after);
+    // The top-capped columns have one cap fewer than the closed ones.
+    DressingMesh both, top;
+    both.lathe({}, {{0.4f, 0}, {0.4f, 0.3f}}, 8);
+    top.lathe({}, {{0.4f, 0}, {0.4f, 0.3f}}, 8, DressingMesh::Caps::Top);
+    auto onTheFloor = [](const Mesh& x) {
+        int n = 0;
+        for (size_t t = 0; t < x.triangles.size(); t += 3)
+            n += x.vertices[x.triangles[t]].y == 0 && x.vertices[x.triangles[t + 1]].y == 0 && x.vertices[x.triangles[t + 2]].y == 0;
+        return n;
+    };
+    EXPECT_EQ(onTheFloor(*both.mesh()), 8);
+    EXPECT_EQ(onTheFloor(*top.mesh()), 0) << "no bottom cap";
+    EXPECT_EQ(both.mesh()->triangles.size() - top.mesh()->triangles.size(), 8u * 3);
+    DressingMesh open;
+    open.box({}, {1, 1, 1});
+    open.decal({}, 2, 2);
+    EXPECT_FALSE(open.mesh()->solid);
 }
 
 // The dressing's data is checked like the rest of the arena: a bad entry names its field.

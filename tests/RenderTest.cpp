@@ -150,6 +150,50 @@ TEST_F(RenderTest, WhatTheCameraCannotSeeIsNotDrawn) {
 
 // The game sets the scene's sky without a renderer in sight; the renderer takes it in its next
 // frame, and the next scene starts on the day sky again.
+// A solid mesh skips the faces turned away: from inside a solid box the sky shows, from
+// inside an open one its walls do. Seen from outside, each is drawn, mirrored or not, and a
+// solid far behind a near one is hidden by it whichever is listed first.
+TEST_F(RenderTest, SolidMeshesSkipOnlyTheFacesTurnedAway) {
+    struct Case {
+        const char* what;
+        Vector3 camera;
+        bool solid;
+        float mirror; // x scale
+        bool redInMiddle;
+    } cases[] = {
+        {"open box from inside", {0, 1, 0}, false, 1, true},
+        {"solid box from inside", {0, 1, 0}, true, 1, false},
+        {"solid box from outside", {0, 1, -5}, true, 1, true},
+        {"mirrored solid box from outside", {0, 1, -5}, true, -1, true},
+        {"mirrored solid box from inside", {0, 1, 0}, true, -1, false},
+    };
+    GameObject *b = nullptr, *far = nullptr;
+    Camera* cam = nullptr;
+    rt->build([&] {
+        b = &box("Box", {0, 1, 0}, Color::red());
+        far = &box("Far", {0, 1, 6}, Color::green());
+        cam = &camera("Cam", {0, 1, -5}, {0, 1, 0}, 0);
+    });
+    far->setActive(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto mesh = MeshPrimitives::box({1.5f, 1.5f, 1.5f});
+        mesh->solid = c.solid;
+        b->getComponent<MeshFilter>()->mesh = mesh;
+        b->transform().setLocalScale({c.mirror, 1, 1});
+        cam->transform().setPosition(c.camera);
+        cam->transform().lookAt(c.camera + Vector3{0, 0, 1});
+        const Rgb mid = shoot(*rt, *rs, "solid").at(160, 120);
+        EXPECT_EQ(reddish(mid), c.redInMiddle) << mid.r << "," << mid.g << "," << mid.b;
+    }
+    b->transform().setLocalScale({1, 1, 1});
+    cam->transform().setPosition({0, 1, -5});
+    cam->transform().lookAt({0, 1, 0});
+    far->setActive(true);
+    EXPECT_TRUE(reddish(shoot(*rt, *rs, "near_far").at(160, 120))) << "the near box hides the far one";
+    EXPECT_TRUE(MeshPrimitives::box({1, 1, 1})->solid && MeshPrimitives::wheel(0.4f, 0.3f)->solid);
+}
+
 TEST_F(RenderTest, TheScenesSkyIsDrawnAndASceneLoadBringsBackTheDay) {
     auto scene = [] {
         box("Box", {0, 1, 0}, Color::red());

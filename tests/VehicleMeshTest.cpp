@@ -123,6 +123,8 @@ TEST_F(VehicleMeshTest, EveryVehiclesMeshesAreTheSameEachTimeAndSoundSolids) {
             const Mesh& m = *(a.*field);
             EXPECT_TRUE(sameMesh(m, *(b.*field))) << name << " differs between two builds";
             expectSoundData(m, name);
+            // Drawn with their back faces skipped: the loose panes are never drawn alone.
+            EXPECT_EQ(m.solid, std::string(name) != "glass") << name;
             if (std::string(name) == "glass" || std::string(name) == "shell") continue; // panes, not a solid
             EXPECT_EQ(windingFault(m), "") << name;
             EXPECT_GT(signedVolume(m), 0) << name << " is wound inward";

@@ -37,15 +37,22 @@ float uvPerMetre(float texelMetres, int texels) { return 1.0f / (texelMetres * s
 Quaternion yaw(float deg) { return Quaternion::euler(0, deg, 0); }
 
 // One renderer for a collected mesh; nothing when nothing was collected.
+// Scenery round the arena is cut into this many wedges, so what is behind the camera is
+// left out of the frame (a few more draws, far fewer triangles).
+constexpr int kWedges = 8;
+
+// Renderers for a collected mesh, one per wedge it reaches; nothing when nothing was collected.
 void show(Transform& parent, const std::string& name, const DressingMesh& m, std::shared_ptr<Material> mat,
           const Color& color = Color::white(), bool shadows = true) {
     if (m.empty()) return;
-    GameObject& o = GameObject::create(name, &parent);
-    o.addComponent<MeshFilter>().mesh = m.mesh();
-    auto& r = o.addComponent<MeshRenderer>();
-    r.color = color;
-    r.sharedMaterial = std::move(mat);
-    r.castShadows = shadows;
+    for (auto& piece : m.wedges(kWedges)) {
+        GameObject& o = GameObject::create(name, &parent);
+        o.addComponent<MeshFilter>().mesh = std::move(piece);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.color = color;
+        r.sharedMaterial = mat;
+        r.castShadows = shadows;
+    }
 }
 
 void hide(Transform& arena, const std::string& name) {
@@ -78,9 +85,11 @@ void tyreBlock(Pieces& p, const Frame& f, float width, float length, float heigh
             // and normal map (one tread per tyre's rise), which costs far fewer triangles
             // than modelling every bulge.
             const float top = rise * static_cast<float>(count - 1);
-            if (count > 1) p.rubber.lathe(at, {{r, 0}, {r, top}}, 8, false, 3, 1 / rise);
+            // Neither end of the column shows: it stands on the ground under its top tyre.
+            if (count > 1) p.rubber.lathe(at, {{r, 0}, {r, top}}, 8, DressingMesh::Caps::None, 3, 1 / rise);
             DressingMesh& paint = (ix + iz) % 2 ? p.paintWhite : p.paintRed;
-            paint.lathe({at.position + Vector3{0, top, 0}, at.rotation}, {{r, 0}, {r, rise}}, 8, true, 3, 1 / rise);
+            paint.lathe({at.position + Vector3{0, top, 0}, at.rotation}, {{r, 0}, {r, rise}}, 8,
+                        count > 1 ? DressingMesh::Caps::Top : DressingMesh::Caps::Both, 3, 1 / rise);
         }
 }
 

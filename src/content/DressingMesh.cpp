@@ -1,5 +1,6 @@
 #include "content/DressingMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace engine;
@@ -34,7 +35,7 @@ void DressingMesh::box(const Frame& f, const Vector3& size, bool perFace) {
     }
 }
 
-void DressingMesh::lathe(const Frame& f, const std::vector<std::pair<float, float>>& profile, int sides, bool caps,
+void DressingMesh::lathe(const Frame& f, const std::vector<std::pair<float, float>>& profile, int sides, Caps caps,
                          float around, float vPerMetre) {
     if (profile.size() < 2 || sides < 3) return;
     // v runs along the profile's length, so bulges keep the texture's scale.
@@ -65,10 +66,9 @@ void DressingMesh::lathe(const Frame& f, const std::vector<std::pair<float, floa
             tri(a, c, d);
             tri(a, d, b);
         }
-    if (!caps) return;
     for (int end = 0; end < 2; ++end) {
         const auto& p = end ? profile.back() : profile.front();
-        if (p.first <= 0) continue;
+        if (p.first <= 0 || caps == Caps::None || (caps == Caps::Top && !end)) continue;
         const Vector3 n{0, end ? 1.0f : -1.0f, 0};
         const uint32_t centre = add(f, {0, p.second, 0}, n, 0.5f, 0.5f);
         const uint32_t first = static_cast<uint32_t>(built_.vertexCount());
@@ -82,6 +82,44 @@ void DressingMesh::lathe(const Frame& f, const std::vector<std::pair<float, floa
             else tri(centre, a, b);
         }
     }
+}
+
+std::vector<std::shared_ptr<Mesh>> DressingMesh::wedges(int sectors) const {
+    const std::shared_ptr<Mesh> whole = mesh();
+    sectors = std::max(1, sectors);
+    std::vector<std::shared_ptr<Mesh>> out(static_cast<size_t>(sectors));
+    std::vector<std::vector<int>> remap(out.size());
+    const Mesh& w = *whole;
+    const bool uvs = w.uvs.size() == w.vertices.size() * 2, normals = w.normals.size() == w.vertices.size();
+    for (size_t t = 0; t + 2 < w.triangles.size(); t += 3) {
+        const Vector3 mid = (w.vertices[w.triangles[t]] + w.vertices[w.triangles[t + 1]] + w.vertices[w.triangles[t + 2]]) / 3.0f;
+        const float turn = (std::atan2(mid.x, mid.z) + kTau * 0.5f) / kTau; // 0..1 round the origin
+        const auto s = static_cast<size_t>(std::clamp(static_cast<int>(turn * static_cast<float>(sectors)), 0, sectors - 1));
+        if (!out[s]) {
+            out[s] = std::make_shared<Mesh>();
+            out[s]->solid = w.solid;
+            remap[s].assign(w.vertices.size(), -1);
+        }
+        Mesh& m = *out[s];
+        for (size_t k = 0; k < 3; ++k) {
+            const uint32_t v = w.triangles[t + k];
+            int& to = remap[s][v];
+            if (to < 0) {
+                to = static_cast<int>(m.vertices.size());
+                m.vertices.push_back(w.vertices[v]);
+                if (normals) m.normals.push_back(w.normals[v]);
+                if (uvs) m.uvs.insert(m.uvs.end(), {w.uvs[v * 2], w.uvs[v * 2 + 1]});
+            }
+            m.triangles.push_back(static_cast<uint32_t>(to));
+        }
+    }
+    std::vector<std::shared_ptr<Mesh>> kept;
+    for (auto& m : out)
+        if (m) {
+            m->recalculateBounds();
+            kept.push_back(std::move(m));
+        }
+    return kept;
 }
 
 void DressingMesh::extrude(const Frame& f, const std::vector<std::pair<float, float>>& outline, float length) {
@@ -130,6 +168,7 @@ void DressingMesh::extrude(const Frame& f, const std::vector<std::pair<float, fl
 }
 
 void DressingMesh::decal(const Frame& f, float width, float depth) {
+    decals_ = true;
     const float hx = width * 0.5f, hz = depth * 0.5f;
     const Vector3 up{0, 1, 0};
     const uint32_t a = add(f, {-hx, 0, -hz}, up, 0, 1), b = add(f, {hx, 0, -hz}, up, 1, 1);

@@ -48,7 +48,7 @@ GameObject& upright(GameObject& parent, const std::string& name, float radius, f
     // A tyre's tread picture once across its width; other surfaces keep their scale.
     const bool tread = std::string(surface) == "tyreRubber";
     m.uvPerMetre = 1.0f;
-    m.lathe({alongX * Vector3{0, -height * 0.5f, 0}, alongX}, {{radius, 0}, {radius, height}}, 16, true, tread ? 3.0f : 2.0f,
+    m.lathe({alongX * Vector3{0, -height * 0.5f, 0}, alongX}, {{radius, 0}, {radius, height}}, 16, DressingMesh::Caps::Both, tread ? 3.0f : 2.0f,
             tread ? 1.0f / height : 1.0f);
     o.addComponent<MeshFilter>().mesh = m.mesh();
     r.sharedMaterial = ArenaDressing::material(surface, 5);

@@ -378,7 +378,7 @@ std::shared_ptr<Mesh> wheel(float r) {
     b.mapUv(caps, [inner](const Vector3& p) {
         return std::array<float, 2>{0.75f + 0.24f * p.z / inner, 0.5f + 0.48f * p.y / inner};
     });
-    return b.finish();
+    return b.finish(true);
 }
 
 } // namespace
@@ -398,7 +398,7 @@ VehicleMeshBuilder::Meshes VehicleMeshBuilder::build(const VehicleData& d) {
     lamps(head, tail, f, k);
     trim(dark, f, k);
     Meshes m;
-    m.body = paint.finish();
+    m.body = paint.finish(true);
     m.glass = windows.finish();
     // The drawn shell: paint, windows and trim in one mesh, the last two on the texture's
     // reserved columns (under the car's middle, where no paint shows).
@@ -408,10 +408,11 @@ VehicleMeshBuilder::Meshes VehicleMeshBuilder::build(const VehicleData& d) {
     all.append(paint);
     all.append(windows);
     all.append(dark);
-    m.shell = all.finish();
-    m.headlights = head.finish();
-    m.taillights = tail.finish();
-    m.trim = dark.finish();
+    // The windows lie on the closed body, so the shell too is never seen from behind.
+    m.shell = all.finish(true);
+    m.headlights = head.finish(true);
+    m.taillights = tail.finish(true);
+    m.trim = dark.finish(true);
     m.wheel = wheel(d.wheelRadius);
     m.wheelCentres = f.wheels;
     return m;

@@ -68,6 +68,7 @@ const std::shared_ptr<Mesh>& stillWheels(const VehicleData& d) {
         const VehicleMeshBuilder::Meshes& m = VehicleMeshBuilder::shared(d);
         w = std::make_shared<Mesh>();
         for (int i = 0; i < 4; ++i) merge(*w, *m.wheel, m.wheelCentres[static_cast<size_t>(i)]);
+        w->solid = true;
         w->recalculateBounds();
     }
     return w;

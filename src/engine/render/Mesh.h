@@ -16,6 +16,9 @@ public:
     std::vector<Vector3> normals;
     std::vector<float> uvs; // two per vertex
     std::vector<uint32_t> triangles;
+    // No triangle is ever seen from behind: a closed surface wound counter-clockwise from
+    // outside, or panes lying on one. The renderer skips such a mesh's back faces.
+    bool solid = false;
 
     // Call after editing vertices or triangles.
     void markChanged() { ++version_; }

@@ -162,8 +162,9 @@ void MeshBuilder::mapUv(size_t first, const std::function<std::array<float, 2>(c
     }
 }
 
-std::shared_ptr<Mesh> MeshBuilder::finish() const {
+std::shared_ptr<Mesh> MeshBuilder::finish(bool solid) const {
     auto m = std::make_shared<Mesh>();
+    m->solid = solid;
     m->vertices = vertices_;
     m->normals = normals_;
     m->uvs = uvs_;

@@ -48,7 +48,8 @@ public:
     void setUv(size_t first, float u, float v);
     // Sets the texture coordinates of the vertices from `first` on from their positions.
     void mapUv(size_t first, const std::function<std::array<float, 2>(const Vector3&)>& uvOf);
-    std::shared_ptr<Mesh> finish() const;
+    // `solid`: what was added closes round (see Mesh::solid), so its back faces may be skipped.
+    std::shared_ptr<Mesh> finish(bool solid = false) const;
 
 private:
     std::vector<Vector3> vertices_, normals_;

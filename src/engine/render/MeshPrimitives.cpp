@@ -28,6 +28,7 @@ std::shared_ptr<Mesh> MeshPrimitives::box(const Vector3& size, const Vector3& c)
         }
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m->triangles.push_back(base + i);
     }
+    m->solid = true;
     m->recalculateBounds();
     return m;
 }
@@ -58,6 +59,7 @@ std::shared_ptr<Mesh> MeshPrimitives::wheel(float radius, float width, int sides
         m->triangles.insert(m->triangles.end(), {a, d, c, a, b, d});
     }
     m->uvs.assign(m->vertices.size() * 2, 0.0f);
+    m->solid = true;
     m->recalculateBounds();
     return m;
 }

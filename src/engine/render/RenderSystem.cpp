@@ -345,7 +345,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.999, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0); // on the far plane: drawn where the cleared depth is left
 }
 )";
 
@@ -550,6 +550,7 @@ struct GpuMesh {
     Vector3 centre{}; // bounding sphere in the mesh's own space
     float radius = 0;
     Vector3 lo{}, hi{}; // and its box
+    bool solid = false; // its back faces are skipped
 };
 
 // The six planes of a view-projection's frustum (a x + b y + c z + d >= 0 inside).
@@ -765,6 +766,7 @@ GpuMesh* RenderSystem::Impl::upload(const std::shared_ptr<Mesh>& mesh) {
     g.indexCount = static_cast<GLsizei>(idx.size());
     g.owner = mesh;
     g.version = mesh->version();
+    g.solid = mesh->solid;
     ++stats.meshUploads;
     return &g;
 }
@@ -775,6 +777,7 @@ GLuint RenderSystem::Impl::texture(const std::shared_ptr<SkinTexture>& t) {
     GpuTexture& g = textures[t.get()];
     if (!g.owner.expired() && g.version == t->version() && g.id) return g.id;
     if (!g.id) glGenTextures(1, &g.id);
+    ++stats.textureUploads;
     glBindTexture(GL_TEXTURE_2D, g.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
@@ -924,10 +927,10 @@ void RenderSystem::Impl::drawBlobs(const Mat4& viewProj, const Vector3& camPos, 
     glBindVertexArray(blobVao);
     glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
     const size_t bytes = blobData.size() * sizeof(float);
-    if (bytes > blobCapacity) {
-        blobCapacity = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    // Fresh storage each frame: writing into the last frame's, still queued for drawing,
+    // would wait for that frame to finish.
+    if (bytes > blobCapacity) blobCapacity = bytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), blobData.data());
     glUseProgram(blobProg);
     glUniformMatrix4fv(bViewProj, 1, GL_FALSE, viewProj.m);
@@ -995,10 +998,10 @@ void RenderSystem::Impl::drawParticles(const Mat4& viewProj, const Vector3& camR
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
     size_t bytes = particleData.size() * sizeof(float);
-    if (bytes > particleCapacity) {
-        particleCapacity = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    // Fresh storage each frame: writing into the last frame's, still queued for drawing,
+    // would wait for that frame to finish.
+    if (bytes > particleCapacity) particleCapacity = bytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleCapacity), nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), particleData.data());
     glUseProgram(particleProg);
     glUniformMatrix4fv(pViewProj, 1, GL_FALSE, viewProj.m);
@@ -1160,6 +1163,7 @@ void RenderSystem::render() {
         ModelMats mm;
         Vector3 centre; // bounding sphere in the world
         float radius;
+        bool mirrored; // a negative scale turns the winding round
     };
     std::vector<Item> items;
     for (MeshRenderer* r : Runtime::get().findObjectsOfType<MeshRenderer>()) {
@@ -1168,8 +1172,12 @@ void RenderSystem::render() {
         if (!f || !f->mesh || f->mesh->triangles.empty()) continue;
         GpuMesh* g = m.upload(f->mesh);
         g->lastUsedFrame = m.frame;
-        Item it{r, g, modelMatrices(r->transform()), {}, 0};
+        Item it{r, g, modelMatrices(r->transform()), {}, 0, false};
         const Mat4& mm = it.mm.model;
+        it.mirrored = mm.at(0, 0) * (mm.at(1, 1) * mm.at(2, 2) - mm.at(2, 1) * mm.at(1, 2)) -
+                          mm.at(0, 1) * (mm.at(1, 0) * mm.at(2, 2) - mm.at(2, 0) * mm.at(1, 2)) +
+                          mm.at(0, 2) * (mm.at(1, 0) * mm.at(2, 1) - mm.at(2, 0) * mm.at(1, 1)) <
+                      0;
         float scale = 0;
         for (int col = 0; col < 3; ++col)
             scale = std::max(scale, std::sqrt(mm.at(0, col) * mm.at(0, col) + mm.at(1, col) * mm.at(1, col) +
@@ -1178,8 +1186,27 @@ void RenderSystem::render() {
         it.radius = g->radius * scale;
         items.push_back(it);
     }
+    // Near to far, so what is hidden behind a car or a wall fails the depth test before it
+    // is shaded. A piece is placed by its far edge, so the floor and the arena-wide scenery
+    // come after the cars and props standing on them.
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        return (a.centre - camPos).magnitude() + a.radius < (b.centre - camPos).magnitude() + b.radius;
+    });
     // What the camera cannot see is left out of the main pass.
     const Frustum view(viewProj);
+    // Solid meshes skip their back faces. The view turns the engine's left-handed space
+    // into GL's right-handed one, so outward faces come out clockwise on screen.
+    int cullState = -1; // unknown, 0 off, 1 clockwise fronts, 2 counter-clockwise
+    auto cull = [&](int want) {
+        if (want == cullState) return;
+        if (want == 0) glDisable(GL_CULL_FACE);
+        else {
+            if (cullState <= 0) glEnable(GL_CULL_FACE);
+            glFrontFace(want == 1 ? GL_CW : GL_CCW);
+        }
+        cullState = want;
+    };
+    auto cullFor = [&](const Item& it) { cull(!it.g->solid ? 0 : it.mirrored ? 2 : 1); };
 
     // Sun shadows over a square around what the camera looks at.
     bool shadows = look.shadowSize > 0 && m.prepareShadows(look.shadowSize);
@@ -1210,12 +1237,14 @@ void RenderSystem::render() {
             // Casters outside the light's box throw nothing on the square.
             if (!lightBox.sees(it.centre, it.radius)) continue;
             glUniformMatrix4fv(m.dModel, 1, GL_FALSE, it.mm.model.m);
+            cullFor(it);
             glBindVertexArray(it.g->vao);
             glDrawElements(GL_TRIANGLES, it.g->indexCount, GL_UNSIGNED_INT, nullptr);
             ++m.stats.drawCalls;
             ++m.stats.shadowCasters;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        cull(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
     }
@@ -1224,9 +1253,13 @@ void RenderSystem::render() {
     glClearColor(cc.r, cc.g, cc.b, cc.a);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE); // content winding is not guaranteed; two-sided lighting covers it
-    if (cam->clearWithSky) {
-        glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE); // other content's winding is not guaranteed; two-sided lighting covers it
+    cullState = 0;
+    // The sky is drawn after the opaque scene, at the far plane, so only the pixels it shows
+    // are shaded.
+    auto drawSky = [&] {
+        if (!cam->clearWithSky) return;
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glUseProgram(skyProg.id);
         Mat4 inv = inverse(viewProj);
@@ -1243,7 +1276,9 @@ void RenderSystem::render() {
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++m.stats.drawCalls;
         glDepthMask(GL_TRUE);
-    }
+        glDepthFunc(GL_LESS);
+        glUseProgram(prog.id);
+    };
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
@@ -1320,12 +1355,14 @@ void RenderSystem::render() {
                 glActiveTexture(GL_TEXTURE0);
             }
         }
+        cullFor(it);
         glBindVertexArray(it.g->vao);
         if (it.r->depthBias > 0) {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1.0f, -it.r->depthBias);
         }
         glDrawElements(GL_TRIANGLES, it.g->indexCount, GL_UNSIGNED_INT, nullptr);
+        m.stats.triangles += it.g->indexCount / 3;
         if (it.r->depthBias > 0) glDisable(GL_POLYGON_OFFSET_FILL);
         ++m.stats.drawCalls;
     };
@@ -1337,7 +1374,9 @@ void RenderSystem::render() {
         if (it.r->color.a < 1) transparent.push_back(&it);
         else drawOne(it);
     }
+    cull(0);
     m.drawSprites(prog);
+    drawSky();
     // Blob shadows lie on the opaque ground, under see-through pieces and particles.
     if (look.blobs) {
         m.drawBlobs(viewProj, camPos, view, look);
@@ -1359,6 +1398,7 @@ void RenderSystem::render() {
         glDisable(GL_BLEND);
     }
 
+    cull(0);
     // Unlit puffs take the scene's light (in display terms), so smoke is dim at night.
     Vector3 tint{1, 1, 1};
     if (look.hemisphere) {

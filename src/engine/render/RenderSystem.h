@@ -27,8 +27,10 @@ public:
 
     struct FrameStats {
         int drawCalls = 0;
+        int triangles = 0; // in the main pass
         int culled = 0; // meshes outside the camera's view, not drawn
         int meshUploads = 0;
+        int textureUploads = 0; // pictures sent again because they changed (or are new)
         int particles = 0;
         int shadowCasters = 0; // meshes drawn into the shadow map
         int blobShadows = 0;
