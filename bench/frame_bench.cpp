@@ -1,7 +1,8 @@
 // CPU time per frame with eight vehicles in a window (run under a display, e.g.
 // xvfb-run -a -s '-screen 0 1280x720x24' build/default/bench/frame_bench): median and 99th
-// percentile, split into simulation and render submission. Swapping (the GPU's share) is
-// left out. `frame_bench FRAMES QUALITY menu` measures the main menu scene (the intro and the
+// percentile, split into simulation and render submission. "Whole frame" leaves swapping
+// (the GPU's share) out; "frame, swap included" is the time from frame to frame, which on a
+// software renderer is where the rasterizer's work shows. `frame_bench FRAMES QUALITY menu` measures the main menu scene (the intro and the
 // title) instead, and `showroom` the same scene with the garage open: its showroom
 // vehicles, its orbit camera and its canvas, as the menu draws them. `radar` runs the eight
 // vehicles with the canvas, the match's radar on the first one and the match banner, both
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
         std::printf("%-22s %8.2f %8.2f\n", "render submission", pct(draw, 0.5), pct(draw, 0.99));
         std::printf("%-22s %8.2f %8.2f\n", "whole frame", pct(total, 0.5), pct(total, 0.99));
         std::printf("uploads while measured: %d meshes, %d pictures; %d triangles in the last frame\n", meshUploads, textureUploads, render.lastFrame().triangles);
-        std::printf("%-22s %8.2f %8.2f\n", "frame with swap", pct(withSwap, 0.5), pct(withSwap, 0.99));
+        std::printf("%-22s %8.2f %8.2f\n", "frame, swap included", pct(withSwap, 0.5), pct(withSwap, 0.99));
         if (radar && !withRadar.empty() && !withoutRadar.empty()) {
             std::printf("%-22s %8.3f %8.3f   (%d blips)\n", "frame, radar+banner", pct(withRadar, 0.5), pct(withRadar, 0.99),
                         static_cast<int>(radar->blips().size()));

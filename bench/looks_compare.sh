@@ -36,6 +36,11 @@ one() {
         f="$log/$side-frame-q$q-$i.txt"
         "${xvfb[@]}" "$b/bench/frame_bench" "$frames" "$q" > "$f"
         add "$side" "q$q" "$(awk '/^whole frame/ {print $3}' "$f")"
+        # With the swap, which waits for the software rasterizer to finish the picture
+        # (a frame_bench that does not print it leaves the figure out).
+        local s
+        s="$(awk '/^frame, swap included/ {print $4}' "$f")"
+        [ -z "$s" ] || add "$side" "q${q}s" "$s"
     done
     f="$log/$side-campaign-$i.txt"
     # Its CPU time too: on a busy machine the wall time mostly measures the others' load.
@@ -61,8 +66,9 @@ echo "load after: $(uptime)"
 
 median() { grep -v '^$' | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 printf '\n%-34s %10s %10s %8s\n' "median of $runs runs" old new new/old
-for key in "q1:frame_bench q1, whole frame ms" "q2:frame_bench q2, whole frame ms" "campaign:campaign_bench, wall s" "cpu:campaign_bench, CPU (user) s"; do
+for key in "q1:frame_bench q1, whole frame ms" "q2:frame_bench q2, whole frame ms" "q1s:frame_bench q1, swap included ms" "q2s:frame_bench q2, swap included ms" "campaign:campaign_bench, wall s" "cpu:campaign_bench, CPU (user) s"; do
     fig="${key%%:*}"
+    [ -n "${values["old $fig"]:-}" ] && [ -n "${values["new $fig"]:-}" ] || continue
     o="$(printf '%s' "${values["old $fig"]}" | median)"
     n="$(printf '%s' "${values["new $fig"]}" | median)"
     printf '%-34s %10s %10s %8s\n' "${key#*:}" "$o" "$n" "$(awk -v o="$o" -v n="$n" 'BEGIN {printf (o > 0 ? "%.2f" : "-"), n / o}')"
