@@ -35,6 +35,7 @@ void GameObject::attach(std::unique_ptr<Component> c, unsigned hooks) {
     c->owner_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    lookups_.clear();
     runtime_->objectAttached(*this, ref, hooks);
 }
 

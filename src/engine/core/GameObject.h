@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -62,12 +63,22 @@ public:
         if (!std::is_same_v<decltype(&T::onGui), void (Component::*)()>) m |= HookOnGui;
         return m;
     }
+    // Each answer is kept until the object's components change (one added, one going), so a
+    // lookup made every step costs a short scan instead of a cast per component.
     template <class T>
     T* getComponent() const {
+        const std::type_info* key = &typeid(T);
+        for (const auto& [k, found] : lookups_)
+            if (k == key) return static_cast<T*>(found);
+        T* hit = nullptr;
         for (auto& c : components_)
             if (!c->destroying_)
-                if (auto p = dynamic_cast<T*>(c.get())) return p;
-        return nullptr;
+                if (auto p = dynamic_cast<T*>(c.get())) {
+                    hit = p;
+                    break;
+                }
+        lookups_.emplace_back(key, hit);
+        return hit;
     }
     template <class T>
     std::vector<T*> getComponents() const {
@@ -136,6 +147,7 @@ private:
     bool keep_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<std::pair<const std::type_info*, void*>> lookups_; // getComponent's answers
 };
 
 template <class T>

@@ -31,6 +31,7 @@ Runtime::~Runtime() {
         if (s->top) s->top.destroy();
     routines_.clear();
     objects_.clear();
+    systemLookups_.clear();
     systems_.clear();
     if (current_ == this) current_ = nullptr;
 }
@@ -81,6 +82,7 @@ void Runtime::destroy(Component& c, float delaySeconds) {
     }
     if (c.destroying_) return;
     c.destroying_ = true;
+    if (c.owner_) c.owner_->lookups_.clear();
     pendingDestroyComponents_.push_back(&c);
 }
 
@@ -409,7 +411,8 @@ void Runtime::processRemovals() {
                 parentPending = p->gameObject().pendingDestroy_;
             if (!parentPending) collect(*o);
         }
-        for (GameObject* o : order)
+        for (GameObject* o : order) {
+            o->lookups_.clear();
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component& c = *o->components_[i];
                 c.destroying_ = true;
@@ -418,6 +421,7 @@ void Runtime::processRemovals() {
                     c.onDisable();
                 }
             }
+        }
         for (GameObject* o : order)
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component& c = *o->components_[i];
@@ -467,6 +471,7 @@ void Runtime::removeComponentNow(Component& c) {
     listsDirty_ = true;
     auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& u) { return u.get() == &c; });
     if (it != o.components_.end()) o.components_.erase(it);
+    o.lookups_.clear();
 }
 
 void Runtime::removeObjectNow(GameObject& o) {
@@ -483,6 +488,7 @@ void Runtime::removeObjectNow(GameObject& o) {
     o.transform_.parent_ = nullptr;
     // Components are freed with the object; the lists drop them in compactLists.
     for (auto& up : o.components_) up->destroying_ = true;
+    o.lookups_.clear();
     auto node = objects_.extract(o.id());
     removedObjects_.push_back(std::move(node.mapped()));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -84,13 +85,23 @@ public:
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *s;
         systems_.push_back(std::move(s));
+        systemLookups_.clear();
         return ref;
     }
+    // Answers kept until a system is added: some are asked for every step.
     template <class T>
     T* getSystem() const {
+        const std::type_info* key = &typeid(T);
+        for (const auto& [k, found] : systemLookups_)
+            if (k == key) return static_cast<T*>(found);
+        T* hit = nullptr;
         for (auto& s : systems_)
-            if (auto p = dynamic_cast<T*>(s.get())) return p;
-        return nullptr;
+            if (auto p = dynamic_cast<T*>(s.get())) {
+                hit = p;
+                break;
+            }
+        systemLookups_.emplace_back(key, hit);
+        return hit;
     }
 
     // Routines and scheduled calls (used by Component).
@@ -175,6 +186,7 @@ private:
     std::vector<Component*> pendingDestroyComponents_;
 
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    mutable std::vector<std::pair<const std::type_info*, void*>> systemLookups_;
     std::map<std::string, SceneBuilder> scenes_;
     std::string activeScene_;
     std::string pendingScene_;
