@@ -2,10 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 #include <btBulletCollisionCommon.h>
 
 namespace engine {
+
+namespace {
+
+// Working out a box's faces for clipping is most of what making its shape costs, and an
+// arena repeats a few sizes many times: each size is worked out once and copied after.
+void giveFaces(btBoxShape& box) {
+    static std::mutex lock;
+    static std::map<std::tuple<float, float, float, float>, btConvexPolyhedron> made;
+    const btVector3 h = box.getHalfExtentsWithMargin();
+    const auto key = std::make_tuple(h.x(), h.y(), h.z(), box.getMargin());
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = made.find(key);
+    if (it != made.end()) {
+        box.setPolyhedralFeatures(it->second);
+        return;
+    }
+    box.initializePolyhedralFeatures();
+    if (const btConvexPolyhedron* faces = box.getConvexPolyhedron()) made.emplace(key, *faces);
+}
+
+} // namespace
 
 void BoxCollider::setCenter(const Vector3& c) {
     center_ = c;
@@ -25,7 +50,7 @@ std::unique_ptr<btCollisionShape> BoxCollider::makeShape(const Vector3& scale, b
     float thinnest = std::min({half.x(), half.y(), half.z()});
     box->setMargin(std::min(0.04f, 0.25f * thinnest));
     // Face clipping gives whole contact patches against triangle meshes, not one jittery point.
-    box->initializePolyhedralFeatures();
+    giveFaces(*box);
     return box;
 }
 
