@@ -55,6 +55,7 @@ GameObject& Runtime::createObject(const std::string& name, Transform* parent) {
     objects_.emplace(id, std::move(obj));
     if (parent) {
         ref.transform_.parent_ = parent;
+        ref.transform_.moved();
         parent->children_.push_back(&ref.transform_);
         ref.activeInHierarchy_ = parent->gameObject().activeInHierarchy();
     }
@@ -483,7 +484,10 @@ void Runtime::removeObjectNow(GameObject& o) {
         tagChanged(o, old);
     }
     if (Transform* p = o.transform_.parent_) std::erase(p->children_, &o.transform_);
-    for (Transform* c : o.transform_.children_) c->parent_ = nullptr;
+    for (Transform* c : o.transform_.children_) {
+        c->parent_ = nullptr;
+        c->moved();
+    }
     o.transform_.children_.clear();
     o.transform_.parent_ = nullptr;
     // Components are freed with the object; the lists drop them in compactLists.

@@ -35,10 +35,12 @@ Vector3 Transform::inverseTransformPoint(const Vector3& world) const {
 
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    moved();
 }
 
 void Transform::setRotation(const Quaternion& q) {
     localRotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    moved();
 }
 
 void Transform::setPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -66,6 +68,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     bool wasActive = owner_->activeInHierarchy();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
+    moved();
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         setPosition(wp);

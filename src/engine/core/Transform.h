@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -19,9 +20,18 @@ public:
     const Vector3& localPosition() const { return localPosition_; }
     const Quaternion& localRotation() const { return localRotation_; }
     const Vector3& localScale() const { return localScale_; }
-    void setLocalPosition(const Vector3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
-    void setLocalScale(const Vector3& s) { localScale_ = s; }
+    void setLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        moved();
+    }
+    void setLocalRotation(const Quaternion& q) {
+        localRotation_ = q.normalized();
+        moved();
+    }
+    void setLocalScale(const Vector3& s) {
+        localScale_ = s;
+        moved();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::euler(e)); }
 
@@ -61,8 +71,21 @@ public:
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform& other) const;
 
+    // Changes whenever this pose or an ancestor's may have (a set, a new parent): equal
+    // stamps mean the world pose is the same, so a reader can skip working it out again.
+    uint64_t poseStamp() const {
+        uint64_t s = stamp_;
+        for (const Transform* p = parent_; p; p = p->parent_) s = p->stamp_ > s ? p->stamp_ : s;
+        return s;
+    }
+
 private:
     friend class Runtime;
+    // Every change takes a number above all before it, so the largest along the parent chain
+    // moves on any change up the chain.
+    void moved() { stamp_ = ++lastStamp_; }
+    static inline uint64_t lastStamp_ = 0;
+    uint64_t stamp_ = ++lastStamp_;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

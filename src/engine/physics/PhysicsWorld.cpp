@@ -332,6 +332,7 @@ void PhysicsWorld::updateColliderShape(BodyRecord& r) {
     r.offset = Vector3::scale(t.lossyScale(), c.localCenter());
     r.lastPos = t.position();
     r.lastRot = t.rotation();
+    r.poseStamp = 0;
     btTransform x = makeTransform(r.lastPos + r.lastRot * r.offset, r.lastRot);
     r.co->setWorldTransform(x);
     r.co->setInterpolationWorldTransform(x);
@@ -476,6 +477,7 @@ void PhysicsWorld::rebuildBody(RigidbodyState& bs) {
     body.setInterpolationWorldTransform(x);
     r.lastPos = p;
     r.lastRot = q;
+    r.poseStamp = 0;
     r.wasActive = true;
     s.world->addRigidBody(&body, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
     r.inWorld = true;
@@ -529,6 +531,10 @@ void PhysicsWorld::pushTransforms() {
             s.world->updateSingleAabb(r.co);
             continue;
         }
+        // Nothing up its parent chain was set since its pose was last compared: the same pose.
+        const uint64_t stamp = t.poseStamp();
+        if (stamp == r.poseStamp) continue;
+        r.poseStamp = stamp;
         Vector3 p = t.position();
         Quaternion q = t.rotation();
         if (p == r.lastPos && q == r.lastRot) continue;
@@ -579,6 +585,7 @@ void PhysicsWorld::fixedStep(float dt) {
                 t.setPositionAndRotation(fromBt(x.getOrigin()) - q * r.body->centerOfMass(), q);
                 r.lastPos = t.position();
                 r.lastRot = t.rotation();
+                r.poseStamp = 0;
             }
             r.wasActive = active;
         } else if (r.kind == BodyKind::Kinematic) {
@@ -591,6 +598,7 @@ void PhysicsWorld::fixedStep(float dt) {
                 t.setPositionAndRotation(r.lastPos, r.lastRot);
                 r.lastPos = t.position();
                 r.lastRot = t.rotation();
+                r.poseStamp = 0;
                 bs.hasMovePos = bs.hasMoveRot = false;
             }
         }

@@ -45,6 +45,7 @@ struct BodyRecord {
 
     Vector3 lastPos{}; // the object's pose last pushed to or written from Bullet
     Quaternion lastRot{};
+    uint64_t poseStamp = 0; // the Transform's pose stamp when the pose was last compared (0: compare)
     Vector3 preLinear{}, preAngular{}, preCom{}; // before the step (kinematic: during it)
 
     bool isBody() const { return kind == BodyKind::Dynamic || kind == BodyKind::Kinematic; }
