@@ -42,6 +42,7 @@ const std::map<std::string, CommandForm>& commandForms() {
         {"start", {0, 0, "start"}},
         {"start-scene", {1, 1, "start-scene SCENE"}},
         {"wait", {1, 1, "wait SECONDS"}},
+        {"wait-game", {1, 1, "wait-game SECONDS"}},
         {"frames", {1, 1, "frames COUNT"}},
         {"wait-real", {1, 1, "wait-real SECONDS"}},
         {"timescale", {1, 1, "timescale SCALE"}},
@@ -102,6 +103,8 @@ const char* ScriptRunner::helpText() {
            "  start                        run the start-up scene as the game does at launch\n"
            "  start-scene SCENE            load a scene directly\n"
            "  wait SECONDS                 run frames for that much time (1/60 s frames)\n"
+           "  wait-game SECONDS            run frames until that much game time has passed\n"
+           "                               (a slow-motion moment takes more frames)\n"
            "  frames COUNT                 run that many frames\n"
            "  timescale SCALE              set the global time scale\n"
            "  expect-scene SCENE           fail unless SCENE is the running scene\n"
@@ -183,13 +186,13 @@ bool ScriptRunner::parse(const std::string& text, const std::string& fileName, s
         std::string a, b;
         if ((cmd == "set-key" || cmd == "expect-key") && !isInteger(tokens[2]))
             return fail("expected a 32-bit integer value, got '" + tokens[2] + "' (" + form.usage + ")");
-        if ((cmd == "wait" || cmd == "timescale") && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0))
+        if ((cmd == "wait" || cmd == "wait-game" || cmd == "timescale") && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0))
             return fail("expected a number of at least 0, got '" + tokens[1] + "' (" + form.usage + ")");
         if (cmd == "wait-real" && (!isNumber(tokens[1]) || std::strtod(tokens[1].c_str(), nullptr) < 0 ||
                                    std::strtod(tokens[1].c_str(), nullptr) > kMaxRealWaitSeconds))
             return fail("expected a number of seconds from 0 to " + std::to_string(kMaxRealWaitSeconds) + ", got '" +
                         tokens[1] + "' (" + form.usage + ")");
-        if (cmd == "wait" && std::strtod(tokens[1].c_str(), nullptr) > kMaxWaitSeconds)
+        if ((cmd == "wait" || cmd == "wait-game") && std::strtod(tokens[1].c_str(), nullptr) > kMaxWaitSeconds)
             return fail("expected at most " + std::to_string(kMaxWaitSeconds) + " seconds (" + std::string(form.usage) + ")");
         if (cmd == "frames" && (!isInteger(tokens[1]) || std::atoi(tokens[1].c_str()) < 0))
             return fail("expected a frame count of at least 0, got '" + tokens[1] + "'");
@@ -396,6 +399,22 @@ struct ScriptRunner::Impl {
                 for (int i = 0; i < n; ++i) windowFrame(rt().frameDelta());
             } else {
                 rt().advance(s);
+            }
+        } else if (c.name == "wait-game") {
+            // Game time, which a slow-motion moment stretches: frames until it has passed, at
+            // most twenty times as many as the seconds would take at full speed.
+            const double s = std::strtod(a[0].c_str(), nullptr);
+            const double until = engine::Time::time() + s - 1e-9;
+            const long most = std::llround(s / rt().frameDelta()) * 20 + 1;
+            long n = 0;
+            while (engine::Time::time() < until && n < most) {
+                if (windowFrame) windowFrame(rt().frameDelta());
+                else rt().runFrames(1);
+                ++n;
+            }
+            if (engine::Time::time() < until) {
+                result["error"] = "game time stood still: " + a[0] + " s did not pass in " + std::to_string(n) + " frames";
+                return false;
             }
         } else if (c.name == "wait-real") {
             // Frames paced at the real clock: a headless run would otherwise finish its game
