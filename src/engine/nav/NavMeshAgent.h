@@ -78,6 +78,10 @@ private:
     Vector3 requested_;   // as asked, asked again when the mesh changes
     Vector3 destination_; // on the mesh
     Vector3 plannedFor_;  // the destination the path was last planned for
+    // What the last request asked for and what it set (polygon 0: nothing to reuse).
+    Vector3 lastAsked_;
+    Vector3 lastSet_;
+    uint32_t lastPoly_ = 0;
     // Following the object (updatePosition false).
     bool hasFollowed_ = false;
     Vector3 followed_;         // last synced point on the surface

@@ -195,6 +195,15 @@ bool NavSystem::Impl::request(NavMeshAgent& a, bool force) {
     NavMesh::Impl* m = meshImpl();
     dtCrowdAgent* ag = agentOf(&owner, a.crowdIndex_);
     if (!ag || !m) return false;
+    // The same point asked again while the crowd still holds what the last request set:
+    // the request would find the same polygon and point and leave everything as it is.
+    auto same = [](const float* v, const Vector3& p) { return v[0] == p.x && v[1] == p.y && v[2] == p.z; };
+    if (!force && a.lastPoly_ && a.hasDestination_ && a.requested_ == a.lastAsked_ &&
+        ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->targetRef == a.lastPoly_ &&
+        ag->corridor.getLastPoly() == a.lastPoly_ && same(ag->targetPos, a.lastSet_) &&
+        same(ag->corridor.getTarget(), a.lastSet_))
+        return true;
+    a.lastPoly_ = 0;
     Vector3 onMesh;
     dtPolyRef ref = m->nearest(a.requested_, owner.queryHalfExtents, &onMesh);
     float at[3];
@@ -209,6 +218,9 @@ bool NavSystem::Impl::request(NavMeshAgent& a, bool force) {
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getLastPoly() == ref)
             ag->corridor.moveTargetPosition(at, m->query, crowd->getFilter(0));
         a.destination_ = onMesh;
+        a.lastAsked_ = a.requested_;
+        a.lastSet_ = onMesh;
+        a.lastPoly_ = ref;
         return true;
     }
     if (!ref || !crowd->requestMoveTarget(a.crowdIndex_, ref, at)) {
