@@ -791,6 +791,7 @@ TEST(VehicleReadingsTest, WheelModelsFollowAndReadingsRise) {
     std::vector<GameObject*> models;
     Car c = w.car(CarBuild().build([&](GameObject& root) {
         auto* vc = root.getComponent<VehicleController>();
+        vc->poseModelsUndrawn = true; // nothing draws here
         for (auto* field : {&vc->FrontLeftWheelCollider, &vc->FrontRightWheelCollider, &vc->RearLeftWheelCollider,
                             &vc->RearRightWheelCollider}) {
             WheelCollider& wc = **field;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Runtime.h"
@@ -464,6 +465,7 @@ void VehicleController::fixedUpdate() {
 void VehicleController::update() {
     VehicleState& s = *s_;
     if (!s.vehicle || !s.body) return;
+    if (!poseModelsUndrawn && !RenderSystem::drawing()) return;
     // Bullet's own updateWheelTransform would clear the contact flags between steps.
     const btTransform& x = s.chassis->getWorldTransform();
     const Quaternion q = fromBt(x.getRotation());

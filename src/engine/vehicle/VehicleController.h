@@ -71,6 +71,9 @@ public:
     // --- Collisions
     float minimumCollisionForce = 5; // m/s of relative velocity
     bool useDamage = false;          // the package's own deformation on collisions
+    // Wheel models are posed only while something draws (no one sees them headless); a
+    // headless reader of their pose turns this on.
+    bool poseModelsUndrawn = false;
     float deformRadius = 0.5f;       // m around a contact point that dents
     float deformPerImpact = 0.006f;  // m of dent per m/s of relative velocity
     float maxDeform = 0.12f;         // m a vertex may move from its original place
