@@ -2,7 +2,9 @@
 // finding, time scale, scene loads.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -434,3 +436,75 @@ TEST(LogTest, SinksSeeExactLines) {
 }
 
 } // namespace
+
+// getComponent keeps its answers; each change of the object's components must show at once:
+// one added after a miss, one destroyed (at once and at the frame's end), the whole object
+// going, a component asking for a sibling from its own awake.
+struct FindsSibling : Component {
+    DERBY_COMPONENT(FindsSibling)
+public:
+    Counter* seen = nullptr;
+    void awake() override { seen = gameObject().getComponent<Counter>(); }
+};
+
+TEST_F(RuntimeTest, KeptComponentLookupsFollowEveryChange) {
+    Runtime rt;
+    GameObject* o = nullptr;
+    rt.build([&] { o = &GameObject::create("o"); });
+    EXPECT_EQ(o->getComponent<Counter>(), nullptr) << "a miss, kept";
+    Counter* c = nullptr;
+    FindsSibling* f = nullptr;
+    rt.build([&] {
+        c = &o->addComponent<Counter>();
+        f = &o->addComponent<FindsSibling>();
+    });
+    EXPECT_EQ(o->getComponent<Counter>(), c) << "the miss was forgotten when one was added";
+    EXPECT_EQ(f->seen, c);
+    EXPECT_EQ(o->getComponent<Component>(), c) << "a base type finds the first";
+    rt.destroy(static_cast<Component&>(*c));
+    EXPECT_EQ(o->getComponent<Counter>(), nullptr) << "a component being destroyed is not found";
+    EXPECT_EQ(o->getComponent<Component>(), f);
+    rt.runFrames(1);
+    EXPECT_EQ(o->getComponent<Counter>(), nullptr) << "nor once it is gone";
+    Counter* again = nullptr;
+    rt.build([&] { again = &o->addComponent<Counter>(); });
+    EXPECT_EQ(o->getComponent<Counter>(), again);
+    EXPECT_EQ(rt.getSystem<PhysicsWorld>(), nullptr);
+    auto& world = rt.addSystem<PhysicsWorld>();
+    EXPECT_EQ(rt.getSystem<PhysicsWorld>(), &world) << "a system added after a miss is found";
+}
+
+// A pose stamp moves with any change up the parent chain and with a new parent, and stays put
+// otherwise, so an equal stamp can stand for the same world pose.
+TEST_F(RuntimeTest, PoseStampsMoveWithTheParentChain) {
+    Runtime rt;
+    GameObject *root = nullptr, *child = nullptr, *other = nullptr;
+    rt.build([&] {
+        root = &GameObject::create("root");
+        child = &GameObject::create("child", &root->transform());
+        other = &GameObject::create("other");
+    });
+    Transform& t = child->transform();
+    uint64_t s = t.poseStamp();
+    other->transform().setPosition({5, 0, 0});
+    EXPECT_EQ(t.poseStamp(), s) << "another object moved";
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"parent moved", [&] { root->transform().setPosition({1, 2, 3}); }},
+        {"parent turned", [&] { root->transform().setLocalRotation(Quaternion::euler(0, 30, 0)); }},
+        {"parent scaled", [&] { root->transform().setLocalScale({2, 2, 2}); }},
+        {"own local move", [&] { t.setLocalPosition({0, 1, 0}); }},
+        {"own world turn", [&] { t.setRotation(Quaternion::euler(10, 0, 0)); }},
+        {"new parent", [&] { t.setParent(&other->transform()); }},
+        {"the new parent moved", [&] { other->transform().setPosition({6, 0, 0}); }},
+        {"no parent", [&] { t.setParent(nullptr); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        EXPECT_NE(t.poseStamp(), s);
+        s = t.poseStamp();
+        EXPECT_EQ(t.poseStamp(), s);
+    }
+    root->transform().setPosition({9, 9, 9});
+    EXPECT_EQ(t.poseStamp(), s) << "the old parent no longer counts";
+}
