@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -83,9 +84,11 @@ private:
     friend class Runtime;
     // Every change takes a number above all before it, so the largest along the parent chain
     // moves on any change up the chain.
-    void moved() { stamp_ = ++lastStamp_; }
-    static inline uint64_t lastStamp_ = 0;
-    uint64_t stamp_ = ++lastStamp_;
+    // (Atomic only so that objects made on two threads can never share a number.)
+    static uint64_t nextStamp() { return lastStamp_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void moved() { stamp_ = nextStamp(); }
+    static inline std::atomic<uint64_t> lastStamp_{0};
+    uint64_t stamp_ = nextStamp();
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
