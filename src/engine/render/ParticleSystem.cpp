@@ -62,15 +62,7 @@ bool ParticleSystem::presetByName(const std::string& name, Preset& out) {
     return true;
 }
 
-float ParticleSystem::random01() {
-    // PCG32 step.
-    uint64_t old = rng_;
-    rng_ = old * 6364136223846793005ULL + 1442695040888963407ULL;
-    uint32_t xs = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
-    uint32_t rot = static_cast<uint32_t>(old >> 59u);
-    uint32_t r = (xs >> rot) | (xs << ((-rot) & 31));
-    return static_cast<float>(r >> 8) / static_cast<float>(1u << 24);
-}
+float ParticleSystem::random01() { return rng_.next01(); }
 
 Color ParticleSystem::colorAt(const Particle& p) const {
     float t = std::clamp(p.age / p.life, 0.0f, 1.0f);

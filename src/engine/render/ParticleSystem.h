@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomStream.h"
 #include "engine/core/Vector3.h"
 #include "engine/ui/Color.h"
 
@@ -55,7 +56,7 @@ private:
     std::vector<Particle> particles_;
     float carry_ = 1; // a starting system shows its first particle at once
     // Own generator: drawing must never move the game's seeded random sequence.
-    uint64_t rng_ = 0x853c49e6748fea9bULL;
+    RandomStream rng_;
 };
 
 } // namespace engine

@@ -124,10 +124,7 @@ void VehicleFeedback::build() {
     impact_ = ps;
 }
 
-float VehicleFeedback::random01() {
-    rng_ = rng_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<float>(rng_ >> 40) / static_cast<float>(1ULL << 24);
-}
+float VehicleFeedback::random01() { return rng_.next01(); }
 
 float VehicleFeedback::slipOf(int i) const {
     if (i < 0 || i >= static_cast<int>(wheels_.size())) return 0;

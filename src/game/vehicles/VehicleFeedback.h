@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/RandomStream.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Vector3.h"
 
@@ -70,7 +71,7 @@ private:
     engine::Ref<engine::ParticleSystem> impact_;
     // Own generator for the streaks: never the match's random sequence.
     float random01();
-    uint64_t rng_ = 0x9E3779B97F4A7C15ULL;
+    engine::RandomStream rng_{0x9E3779B97F4A7C15ULL};
     bool built_ = false;
     bool drawing_ = false;
     bool wasBoosting_ = false;
