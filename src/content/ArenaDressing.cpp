@@ -38,14 +38,17 @@ Quaternion yaw(float deg) { return Quaternion::euler(0, deg, 0); }
 
 // One renderer for a collected mesh; nothing when nothing was collected.
 // Scenery round the arena is cut into this many wedges, so what is behind the camera is
-// left out of the frame (a few more draws, far fewer triangles).
+// left out of the frame (a few more draws, far fewer triangles). A piece of a few triangles
+// (the ground box, a pad) stays whole: cutting it would only add draws.
 constexpr int kWedges = 8;
+constexpr size_t kWedgeFrom = 96; // triangles
 
 // Renderers for a collected mesh, one per wedge it reaches; nothing when nothing was collected.
 void show(Transform& parent, const std::string& name, const DressingMesh& m, std::shared_ptr<Material> mat,
           const Color& color = Color::white(), bool shadows = true) {
     if (m.empty()) return;
-    for (auto& piece : m.wedges(kWedges)) {
+    auto pieces = m.triangleCount() >= kWedgeFrom ? m.wedges(kWedges) : std::vector<std::shared_ptr<Mesh>>{m.mesh()};
+    for (auto& piece : pieces) {
         GameObject& o = GameObject::create(name, &parent);
         o.addComponent<MeshFilter>().mesh = std::move(piece);
         auto& r = o.addComponent<MeshRenderer>();

@@ -40,6 +40,7 @@ public:
 
     bool empty() const { return built_.vertexCount() == 0; }
     size_t vertexCount() const { return built_.vertexCount(); }
+    size_t triangleCount() const { return built_.triangleCount(); }
     // Solid (back faces skipped) unless it holds a decal, which is open.
     std::shared_ptr<engine::Mesh> mesh() const { return built_.finish(!decals_); }
     // The same triangles cut into `sectors` wedges round the frame's origin (by each

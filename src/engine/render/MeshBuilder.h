@@ -43,6 +43,7 @@ public:
     void append(const MeshBuilder& other, const Vector3& offset = {});
 
     size_t vertexCount() const { return vertices_.size(); }
+    size_t triangleCount() const { return triangles_.size() / 3; }
     // Sets the texture coordinate of every vertex from `first` on (one colour of a small
     // texture for a whole part).
     void setUv(size_t first, float u, float v);
