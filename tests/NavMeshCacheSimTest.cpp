@@ -1,10 +1,12 @@
 // The nav mesh cache end to end: `derby sim` keeps the arena's built mesh in the user's cache
 // folder, later runs read it back and play the same match, and a damaged or unwritable cache
 // only costs a rebuild.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,11 +66,19 @@ TEST(NavMeshCacheSim, LaterRunsReadTheBuiltMeshAndPlayTheSameMatch) {
     const SimRun cold = sim(home, scratch, 0);
     ASSERT_FALSE(cold.result.is_discarded());
     EXPECT_EQ(count(cold.log, "Nav mesh for 'arena"), 1) << cold.log;
-    const auto files = meshFiles(folder);
-    ASSERT_EQ(files.size(), 1u) << "one file, no temporary left behind";
+    EXPECT_EQ(count(cold.log, "Nav mesh for 'menu-intro'"), 1) << cold.log;
+    // The arena's and the menu show's, no temporary left behind.
+    std::vector<std::string> names;
+    for (const auto& f : meshFiles(folder)) names.push_back(f.filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], "menu-intro.navmesh");
+    const std::vector<fs::path> files{folder / names[0]};
+    EXPECT_EQ(files[0].extension(), ".navmesh");
 
     const SimRun warm = sim(home, scratch, 1);
     EXPECT_EQ(count(warm.log, "Nav mesh for 'arena"), 0) << "read back, not built: " << warm.log;
+    EXPECT_EQ(count(warm.log, "Nav mesh for 'menu-intro'"), 0) << "read back, not built: " << warm.log;
     EXPECT_EQ(warm.result.dump(), cold.result.dump()) << "the read mesh plays the same match";
 
     // Cut in half, as by a crash or a full disk: warned about, rebuilt, written whole again.

@@ -1,5 +1,7 @@
 #include "content/MenuIntroBuilder.h"
 
+#include "content/ArenaBuilder.h"
+
 #include <memory>
 
 #include "content/ContentLibrary.h"
@@ -231,11 +233,9 @@ MenuIntroBuilder::Parts MenuIntroBuilder::build(MenuScene&) {
     camera.transform().lookAt(carAt);
     parts.camera = &camera;
 
-    // Built once a run (some 40 ms) and kept in memory: the user's cache folder holds the
-    // arenas' meshes only.
-    static NavMeshCache cache;
+    // Kept with the arenas' meshes: building it (some 40 ms) would be most of the start-up.
     std::string error;
-    auto mesh = cache.get("menu-intro", nav, {}, &error);
+    auto mesh = ArenaBuilder::sharedCache().get("menu-intro", nav, {}, &error);
     if (!mesh) Log::error("Menu intro: no nav mesh (" + error + ")");
     Runtime& runtime = Runtime::get();
     NavSystem* navSystem = runtime.getSystem<NavSystem>();
