@@ -2,8 +2,8 @@
 # Start-up to the first match frame, headless, as wall time from process start to exit:
 #   the menu_to_match script (start screen, Play, the lead-in, the match's first frame) and
 #   `derby sim --limit 1` (the menu, then one game second of a Derby match).
-# warm: the same data and cache folders as a run before; cold: the cache folder emptied
-# first (where the nav meshes are kept). Median and minimum of RUNS (default 5), in ms.
+# warm: the cache folder (where the nav meshes are kept) of a run before; cold: that folder
+# emptied first. Every run starts with an empty data folder, as a new player does. Median and minimum of RUNS (default 5), in ms.
 #   bench/startup.sh [RUNS] [BUILD_DIR]
 set -eu
 runs=${1:-5}
@@ -29,10 +29,14 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) m = v[(NR + 1) / 2]; 
 
 measure() {
     name=$1; shift
-    mkdir -p "$tmp/data-$name"
-    "$@" --data-dir "$tmp/data-$name" >/dev/null 2>&1 # first run: fills the data and cache folders
-    warm=$(for i in $(seq "$runs"); do once "$@" --data-dir "$tmp/data-$name"; done | median)
-    cold=$(for i in $(seq "$runs"); do rm -rf "$XDG_CACHE_HOME"; once "$@" --data-dir "$tmp/data-$name"; done | median)
+    # Each run is a new player's first start (the script expects the saved keys' defaults), so
+    # each gets an empty data folder; only the cache folder carries over between warm runs.
+    n=0
+    fresh() { n=$((n + 1)); rm -rf "$tmp/data-$name"; mkdir -p "$tmp/data-$name"; }
+    fresh
+    "$@" --data-dir "$tmp/data-$name" >/dev/null 2>&1 # first run: fills the cache folder
+    warm=$(for i in $(seq "$runs"); do fresh; once "$@" --data-dir "$tmp/data-$name"; done | median)
+    cold=$(for i in $(seq "$runs"); do fresh; rm -rf "$XDG_CACHE_HOME"; once "$@" --data-dir "$tmp/data-$name"; done | median)
     set -- $warm $cold
     printf "%-14s warm %7.1f ms (min %6.1f)   cold %7.1f ms (min %6.1f)   median of %d, wall time from process start\n" \
         "$name" "$1" "$2" "$3" "$4" "$runs"
