@@ -1,6 +1,6 @@
 #include "engine/net/HttpClient.h"
 
-#include <curl/curl.h>
+#include "engine/net/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +18,9 @@ namespace engine {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Only called once send() has found the library.
+const CurlLibrary& curl() { return *CurlLibrary::get(); }
 
 struct Job {
     uint64_t id = 0;
@@ -56,7 +59,7 @@ struct State {
             stop = true;
             m = multi;
         }
-        if (m) curl_multi_wakeup(m);
+        if (m) curl().multi_wakeup(m);
         wake.notify_one();
         if (worker.joinable()) worker.join();
     }
@@ -89,39 +92,39 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 }
 
 CURL* makeEasy(Job& job) {
-    CURL* e = curl_easy_init();
+    CURL* e = curl().easy_init();
     if (!e) return nullptr;
     const HttpRequest& r = job.request;
-    curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &job);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, r.connectTimeoutMs));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, r.totalTimeoutMs));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &job);
+    curl().easy_setopt(e, CURLOPT_URL, r.url.c_str());
+    curl().easy_setopt(e, CURLOPT_PRIVATE, &job);
+    curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, r.connectTimeoutMs));
+    curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, std::max(1L, r.totalTimeoutMs));
+    curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
+    curl().easy_setopt(e, CURLOPT_WRITEDATA, &job);
     // A declared length over the cap is refused before any of the body comes (not for HEAD,
     // whose reply declares the length of a body it never sends).
-    if (r.method != "HEAD") curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBytes));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "derby");
+    if (r.method != "HEAD") curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBytes));
+    curl().easy_setopt(e, CURLOPT_USERAGENT, "derby");
     if (r.method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+        curl().easy_setopt(e, CURLOPT_POST, 1L);
+        curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+        curl().easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
     } else if (r.method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     }
-    for (const auto& [k, v] : r.headers) job.headers = curl_slist_append(job.headers, (k + ": " + v).c_str());
+    for (const auto& [k, v] : r.headers) job.headers = curl().slist_append(job.headers, (k + ": " + v).c_str());
     // curl adds "Expect: 100-continue" to larger POSTs; a plain server never answers it.
-    job.headers = curl_slist_append(job.headers, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, job.headers);
+    job.headers = curl().slist_append(job.headers, "Expect:");
+    curl().easy_setopt(e, CURLOPT_HTTPHEADER, job.headers);
     return e;
 }
 
@@ -134,7 +137,7 @@ std::string describe(CURLcode code, const Job& job) {
     case CURLE_PEER_FAILED_VERIFICATION: return HttpClient::Untrusted;
     case CURLE_COULDNT_CONNECT: return "connect failed";
     case CURLE_COULDNT_RESOLVE_HOST: return "host not found";
-    default: return curl_easy_strerror(code);
+    default: return curl().easy_strerror(code);
     }
 }
 
@@ -147,11 +150,11 @@ void finish(State& s, std::unique_ptr<Job> job) {
 
 void release(CURLM* multi, Job& job) {
     if (job.easy) {
-        curl_multi_remove_handle(multi, job.easy);
-        curl_easy_cleanup(job.easy);
+        curl().multi_remove_handle(multi, job.easy);
+        curl().easy_cleanup(job.easy);
         job.easy = nullptr;
     }
-    curl_slist_free_all(job.headers);
+    curl().slist_free_all(job.headers);
     job.headers = nullptr;
 }
 
@@ -182,27 +185,27 @@ void run(State& s, CURLM* multi) {
                 finish(s, std::move(job));
                 continue;
             }
-            curl_multi_add_handle(multi, job->easy);
+            curl().multi_add_handle(multi, job->easy);
             active.emplace(job->id, std::move(job));
         }
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl().multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = curl().multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             Job* raw = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+            curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
             const CURLcode code = msg->data.result;
             auto it = active.find(raw->id);
             if (it == active.end()) continue;
             std::unique_ptr<Job> job = std::move(it->second);
             active.erase(it);
             HttpResponse& r = job->response;
-            curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &r.status);
+            curl().easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &r.status);
             char* ct = nullptr;
-            if (curl_easy_getinfo(job->easy, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct) r.contentType = ct;
+            if (curl().easy_getinfo(job->easy, CURLINFO_CONTENT_TYPE, &ct) == CURLE_OK && ct) r.contentType = ct;
             char* eff = nullptr;
-            if (curl_easy_getinfo(job->easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.finalUrl = eff;
+            if (curl().easy_getinfo(job->easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) r.finalUrl = eff;
             if (code == CURLE_OK) {
                 r.ok = true;
             } else {
@@ -214,24 +217,22 @@ void run(State& s, CURLM* multi) {
             release(multi, *job);
             finish(s, std::move(job));
         }
-        if (!active.empty()) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+        if (!active.empty()) curl().multi_poll(multi, nullptr, 0, 100, nullptr);
     }
     for (auto& [id, job] : active) release(multi, *job);
 }
 
 void ensureWorker(State& s) {
     if (s.worker.joinable()) return;
-    static std::once_flag global;
-    std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     s.stop = false;
-    s.multi = curl_multi_init();
+    s.multi = curl().multi_init();
     CURLM* multi = s.multi;
     s.worker = std::thread([&s, multi] { run(s, multi); });
 }
 
 void poke(State& s) {
     s.wake.notify_one();
-    if (s.multi) curl_multi_wakeup(s.multi);
+    if (s.multi) curl().multi_wakeup(s.multi);
 }
 
 } // namespace
@@ -251,6 +252,12 @@ uint64_t HttpClient::send(HttpRequest request, Callback done) {
     if (request.method != "GET" && request.method != "POST" && request.method != "HEAD") {
         HttpResponse r;
         r.error = "refused method";
+        s.done.push_back({id, std::move(r)});
+        return id;
+    }
+    if (std::string why; !CurlLibrary::get(&why)) {
+        HttpResponse r;
+        r.error = why;
         s.done.push_back({id, std::move(r)});
         return id;
     }
@@ -321,11 +328,11 @@ void HttpClient::shutdown() {
         worker = std::move(s.worker);
         multi = s.multi;
     }
-    if (multi) curl_multi_wakeup(multi);
+    if (multi) curl().multi_wakeup(multi);
     s.wake.notify_one();
     if (worker.joinable()) worker.join();
     std::lock_guard<std::mutex> lock(s.mu);
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) curl().multi_cleanup(multi);
     if (s.multi == multi) s.multi = nullptr;
     if (!s.worker.joinable()) s.stop = false;
 }
