@@ -42,7 +42,7 @@ void BoxCollider::setSize(const Vector3& s) {
     shapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::makeShape(const Vector3& scale, bool) const {
+std::unique_ptr<btCollisionShape> BoxCollider::makeShape(const Vector3& scale, bool onBody) const {
     btVector3 half(std::max(std::fabs(size_.x * scale.x) * 0.5f, 1e-4f), std::max(std::fabs(size_.y * scale.y) * 0.5f, 1e-4f),
                    std::max(std::fabs(size_.z * scale.z) * 0.5f, 1e-4f));
     auto box = std::make_unique<btBoxShape>(half);
@@ -50,7 +50,11 @@ std::unique_ptr<btCollisionShape> BoxCollider::makeShape(const Vector3& scale, b
     float thinnest = std::min({half.x(), half.y(), half.z()});
     box->setMargin(std::min(0.04f, 0.25f * thinnest));
     // Face clipping gives whole contact patches against triangle meshes, not one jittery point.
-    giveFaces(*box);
+    // Triangle meshes never move, and two things that never move are never tested against
+    // each other, so a box that is not on a body goes without: working faces out is most of
+    // what building an arena's boxes costs. (A moving convex mesh meets such a box through
+    // Bullet's general convex test instead.)
+    if (onBody) giveFaces(*box);
     return box;
 }
 
