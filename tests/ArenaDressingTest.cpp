@@ -206,9 +206,9 @@ TEST(DressingMeshTest, WedgesKeepEveryTriangleOnceInItsOwnSector) {
             n += x.vertices[x.triangles[t]].y == 0 && x.vertices[x.triangles[t + 1]].y == 0 && x.vertices[x.triangles[t + 2]].y == 0;
         return n;
     };
-    EXPECT_EQ(onTheFloor(*both.mesh()), 8);
+    EXPECT_EQ(onTheFloor(*both.mesh()), 6) << "an octagon fanned from a corner";
     EXPECT_EQ(onTheFloor(*top.mesh()), 0) << "no bottom cap";
-    EXPECT_EQ(both.mesh()->triangles.size() - top.mesh()->triangles.size(), 8u * 3);
+    EXPECT_EQ(both.mesh()->triangles.size() - top.mesh()->triangles.size(), 6u * 3);
     DressingMesh open;
     open.box({}, {1, 1, 1});
     open.decal({}, 2, 2);

@@ -28,6 +28,9 @@ namespace {
 
 constexpr int kGroundTexels = 256, kPropTexels = 128;
 constexpr float kTyreRise = 0.3f; // one tyre lying flat
+// Sides round a tyre column. The tread and the smooth normals make six read as round from
+// a car length away, and the walls are most of the arena's triangles.
+constexpr int kTyreSides = 6;
 
 Color rgb(const std::array<float, 3>& c, float a = 1) { return {c[0], c[1], c[2], a}; }
 
@@ -89,9 +92,9 @@ void tyreBlock(Pieces& p, const Frame& f, float width, float length, float heigh
             // than modelling every bulge.
             const float top = rise * static_cast<float>(count - 1);
             // Neither end of the column shows: it stands on the ground under its top tyre.
-            if (count > 1) p.rubber.lathe(at, {{r, 0}, {r, top}}, 8, DressingMesh::Caps::None, 3, 1 / rise);
+            if (count > 1) p.rubber.lathe(at, {{r, 0}, {r, top}}, kTyreSides, DressingMesh::Caps::None, 3, 1 / rise);
             DressingMesh& paint = (ix + iz) % 2 ? p.paintWhite : p.paintRed;
-            paint.lathe({at.position + Vector3{0, top, 0}, at.rotation}, {{r, 0}, {r, rise}}, 8,
+            paint.lathe({at.position + Vector3{0, top, 0}, at.rotation}, {{r, 0}, {r, rise}}, kTyreSides,
                         count > 1 ? DressingMesh::Caps::Top : DressingMesh::Caps::Both, 3, 1 / rise);
         }
 }

@@ -70,16 +70,17 @@ void DressingMesh::lathe(const Frame& f, const std::vector<std::pair<float, floa
         const auto& p = end ? profile.back() : profile.front();
         if (p.first <= 0 || caps == Caps::None || (caps == Caps::Top && !end)) continue;
         const Vector3 n{0, end ? 1.0f : -1.0f, 0};
-        const uint32_t centre = add(f, {0, p.second, 0}, n, 0.5f, 0.5f);
         const uint32_t first = static_cast<uint32_t>(built_.vertexCount());
         for (int s = 0; s < sides; ++s) {
             const float a = kTau * static_cast<float>(s) / static_cast<float>(sides);
             add(f, {std::cos(a) * p.first, p.second, std::sin(a) * p.first}, n, 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a));
         }
-        for (uint32_t s = 0; s < static_cast<uint32_t>(sides); ++s) {
-            const uint32_t a = first + s, b = first + (s + 1) % static_cast<uint32_t>(sides);
-            if (end) tri(centre, b, a);
-            else tri(centre, a, b);
+        // A fan from the rim's first corner: two triangles fewer than one from a middle point,
+        // the same flat face and the same uvs (they are linear across it).
+        for (uint32_t s = 1; s + 1 < static_cast<uint32_t>(sides); ++s) {
+            const uint32_t a = first + s, b = first + s + 1;
+            if (end) tri(first, b, a);
+            else tri(first, a, b);
         }
     }
 }
