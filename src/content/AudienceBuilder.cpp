@@ -20,6 +20,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinTexture.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
 #include "game/arena/AudienceCheer.h"
@@ -139,10 +140,22 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
     GameObject& root = child(parent, "Audience");
     root.addComponent<framerate>();
 
+    // Nothing looks at the pixels of a headless run: there each picture is a one-pixel
+    // stand-in of its main colour (painting the fans was a tenth of a headless start).
+    const bool drawn = ArenaDressing::wanted();
+    auto standIn = [](const Rgb& c) {
+        auto t = std::make_shared<SkinTexture>();
+        t->width = t->height = 1;
+        t->rgba = {static_cast<uint8_t>(c[0] * 255), static_cast<uint8_t>(c[1] * 255), static_cast<uint8_t>(c[2] * 255), 255};
+        return t;
+    };
+
     // One crowd material for every stand, so one beat turns the whole crowd.
     auto crowd = std::make_shared<Material>();
     auto& beat = root.addComponent<AudienceController>();
-    for (int f = 0; f < a.crowdFrames; ++f) beat.mAudienceTextures.push_back(CrowdPictures::crowd(a.crowdColors, f, a.crowdFrames));
+    for (int f = 0; f < a.crowdFrames; ++f)
+        beat.mAudienceTextures.push_back(drawn ? CrowdPictures::crowd(a.crowdColors, f, a.crowdFrames)
+                                               : standIn(a.crowdColors.empty() ? Rgb{0.3f, 0.33f, 0.42f} : a.crowdColors.front()));
     crowd->setMainTexture(beat.mAudienceTextures.empty() ? nullptr : beat.mAudienceTextures.front());
     beat.mAudienceMaterial = crowd;
     for (size_t i = 0; i < a.stands.size(); ++i) stand(a.stands[i], i, root.transform(), crowd);
@@ -153,7 +166,8 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
         auto& sprite = fan.addComponent<SpriteRenderer>();
         sprite.width = sprite.height = c.size;
         auto& cheer = fan.addComponent<AudienceCheer>();
-        for (int f = 0; f < c.frames; ++f) cheer.spriteArray.push_back(CrowdPictures::cheer(paletteAt(a, i + 1), f, c.frames));
+        for (int f = 0; f < c.frames; ++f)
+            cheer.spriteArray.push_back(drawn ? CrowdPictures::cheer(paletteAt(a, i + 1), f, c.frames) : standIn(paletteAt(a, i + 1)));
         sprite.sprite = cheer.spriteArray.front();
         fan.addComponent<LookTowards>();
     }
@@ -164,7 +178,7 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
         o.transform().setLocalRotation(Quaternion::euler(0, b.heading, 0));
         look(o, panel(b.size[0], b.size[1], std::max(1.0f, std::round(b.size[0] / (b.size[1] * 4)))), Color::white());
         auto* r = o.getComponent<MeshRenderer>();
-        r->texture = CrowdPictures::banner(paletteAt(a, i), {0.95f, 0.95f, 0.9f});
+        r->texture = drawn ? CrowdPictures::banner(paletteAt(a, i), {0.95f, 0.95f, 0.9f}) : standIn(paletteAt(a, i));
         r->castShadows = false;
         auto& scroll = o.addComponent<UvScroll>();
         scroll.scrollSpeed_u = b.scroll[0];
@@ -177,7 +191,7 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
         look(pole, MeshPrimitives::box({0.3f, std::max(0.1f, s.position.y), 0.3f}), {0.3f, 0.3f, 0.32f, 1});
         GameObject& face = child(root.transform(), "Sign" + std::to_string(i), s.position + Vector3{0, s.size * 0.5f, 0});
         look(face, MeshPrimitives::box({s.size, s.size, 0.2f}), Color::white());
-        face.getComponent<MeshRenderer>()->texture = CrowdPictures::sign(paletteAt(a, i + 2), {1, 0.85f, 0.2f});
+        face.getComponent<MeshRenderer>()->texture = drawn ? CrowdPictures::sign(paletteAt(a, i + 2), {1, 0.85f, 0.2f}) : standIn(paletteAt(a, i + 2));
         face.addComponent<Rotate>();
     }
 
