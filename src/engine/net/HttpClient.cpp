@@ -1,6 +1,6 @@
 #include "engine/net/HttpClient.h"
 
-#include "engine/net/CurlLibrary.h"
+#include "engine/net/internal/CurlLibrary.h"
 
 #include <algorithm>
 #include <cctype>
