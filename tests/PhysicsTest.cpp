@@ -776,6 +776,29 @@ TEST(PhysicsBodyTest, StaticTriangleMeshHoldsBodiesAndAnswersRays) {
     EXPECT_NEAR(Vector3::angle(crate.transform().up(), hit.normal), 0.0f, 0.5f);
 }
 
+// A box meets a triangle mesh with its whole face (Bullet's clipping faces), whether it was
+// made before the world held a mesh or after: it lands flat and touches at its four corners
+// from the first step of contact, not one point a step.
+TEST(PhysicsBodyTest, ABoxLandsOnATriangleMeshOnItsWholeFace) {
+    for (bool boxFirst : {true, false}) {
+        SCOPED_TRACE(boxFirst ? "box made before the mesh" : "box made after the mesh");
+        Scene s;
+        auto floor = [] {
+            GameObject& g = GameObject::create("Floor");
+            g.addComponent<MeshCollider>().setMesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 2, 1, 0, 3, 2});
+        };
+        if (!boxFirst) floor();
+        GameObject& crate = box("Crate", {0.2f, 0.8f, -0.1f}, {1, 0.5f, 1.4f});
+        body(crate);
+        auto heard = listen(crate);
+        s.steps(1);
+        if (boxFirst) floor();
+        s.steps(60);
+        EXPECT_EQ(heard->at("enter").contacts, 4);
+        EXPECT_NEAR(crate.transform().position().y, 0.25f, 0.02f);
+    }
+}
+
 // ---------------------------------------------------------------- layers
 
 TEST(PhysicsQueryTest, IgnoredLayerPairsNeitherCollideNorTrigger) {

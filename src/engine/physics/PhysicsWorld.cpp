@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/internal/BoxFaces.h"
 #include "engine/physics/internal/BulletMath.h"
 #include "engine/physics/internal/PhysicsWorldState.h"
 #include "engine/physics/internal/QueryFilter.h"
@@ -311,6 +312,21 @@ BodyRecord* PhysicsWorld::addColliderObject(Collider& c, Rigidbody* rider) {
     return &r;
 }
 
+namespace {
+
+// Boxes get Bullet's clipping faces from the first triangle mesh or hull in the world on:
+// before that nothing reads them.
+void prepareFaces(PhysicsWorldState& s, btCollisionShape& shape) {
+    if (!s.boxFaces && BoxFaces::wantedBy(shape)) {
+        s.boxFaces = true;
+        for (auto& r : s.records)
+            if (btCollisionShape* held = r->co ? r->co->getCollisionShape() : nullptr) BoxFaces::give(*held);
+    }
+    if (s.boxFaces) BoxFaces::give(shape);
+}
+
+} // namespace
+
 void PhysicsWorld::updateColliderShape(BodyRecord& r) {
     PhysicsWorldState& s = *s_;
     s.queryEpoch = ++gQueryEpoch;
@@ -323,6 +339,7 @@ void PhysicsWorld::updateColliderShape(BodyRecord& r) {
     Vector3 scale = t.lossyScale();
     scale = {std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
     std::unique_ptr<btCollisionShape> shape = c.makeShape(scale, false);
+    if (shape) prepareFaces(s, *shape);
     r.hasShape = shape != nullptr;
     if (!shape) shape = std::make_unique<btEmptyShape>();
     r.co->setCollisionShape(shape.get());
@@ -437,6 +454,7 @@ void PhysicsWorld::rebuildBody(RigidbodyState& bs) {
         Vector3 sc = ct.lossyScale();
         std::unique_ptr<btCollisionShape> shape = c->makeShape({std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)}, true);
         if (!shape) continue;
+        prepareFaces(*s_, *shape);
         Vector3 lp = qi * (ct.transformPoint(c->localCenter()) - p) - com;
         Quaternion lq = (qi * ct.rotation()).normalized();
         centred = centred && lp.sqrMagnitude() < 1e-8f && std::fabs(std::fabs(lq.w) - 1.0f) < 1e-6f;

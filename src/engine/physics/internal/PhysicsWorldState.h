@@ -35,6 +35,7 @@ struct PhysicsWorldState {
     Vector3 gravity{0.0f, -9.81f, 0.0f};
     uint64_t steps = 0;
     uint64_t queryEpoch = 0; // moves whenever a query could find something else
+    bool boxFaces = false;   // the world has held a triangle mesh or hull: its boxes get faces (BoxFaces)
 
     // Contact buffers, reused every step.
     std::vector<ContactPair::Raw> raw;
