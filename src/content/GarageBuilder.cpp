@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/ArenaDressing.h"
 #include "content/CanvasElements.h"
 #include "content/ContentLibrary.h"
 #include "content/GunModel.h"
@@ -77,8 +78,10 @@ ShowCar showroomCar(GameObject& parent, const std::string& name, const VehicleDa
     const auto& skins = SkinPaints::forVehicle(d);
     paint->setMainTexture(skins.front());
     GameObject& model = child(root, "Model", {0, rootY, 0});
-    VehicleModel::addBody(model, d, paint);
-    VehicleModel::addStillWheels(model, d);
+    // Headless, nothing draws the showroom: its cars keep their parts, not their meshes.
+    const bool standIn = !ArenaDressing::wanted();
+    VehicleModel::addBody(model, d, paint, {}, standIn);
+    VehicleModel::addStillWheels(model, d, standIn);
 
     auto& skin = root.addComponent<CarSkinChange>();
     skin.player = true;

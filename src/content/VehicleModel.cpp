@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 
 using namespace engine;
@@ -74,11 +75,25 @@ const std::shared_ptr<Mesh>& stillWheels(const VehicleData& d) {
     return w;
 }
 
+// Every part a box of the body's size: the objects a model has, without the cost of its
+// meshes (some half a million instructions a vehicle).
+const VehicleMeshBuilder::Meshes& standInMeshes(const VehicleData& d) {
+    using Key = std::tuple<float, float, float>;
+    static std::map<Key, VehicleMeshBuilder::Meshes> cache;
+    VehicleMeshBuilder::Meshes& m = cache[Key{d.bodySize.x, d.bodySize.y, d.bodySize.z}];
+    if (!m.shell) {
+        m.shell = m.body = MeshPrimitives::box(d.bodySize);
+        m.glass = m.headlights = m.taillights = m.trim = m.shell;
+        m.wheel = MeshPrimitives::box(d.bodySize);
+    }
+    return m;
+}
+
 } // namespace
 
 VehicleModel::Body VehicleModel::addBody(GameObject& parent, const VehicleData& d, std::shared_ptr<Material> paint,
-                                         const Vector3& at) {
-    const VehicleMeshBuilder::Meshes& m = VehicleMeshBuilder::shared(d);
+                                         const Vector3& at, bool standIn) {
+    const VehicleMeshBuilder::Meshes& m = standIn ? standInMeshes(d) : VehicleMeshBuilder::shared(d);
     Body b;
     GameObject& shell = part(parent, "Chassis", m.shell, at);
     auto* paintRenderer = shell.getComponent<MeshRenderer>();
@@ -106,8 +121,8 @@ GameObject& VehicleModel::addWheel(GameObject& parent, const VehicleData& d, con
     return o;
 }
 
-void VehicleModel::addStillWheels(GameObject& parent, const VehicleData& d) {
-    GameObject& o = part(parent, "Wheels", stillWheels(d), {});
+void VehicleModel::addStillWheels(GameObject& parent, const VehicleData& d, bool standIn) {
+    GameObject& o = part(parent, "Wheels", standIn ? standInMeshes(d).wheel : stillWheels(d), {});
     auto* r = o.getComponent<MeshRenderer>();
     r->sharedMaterial = wheelMaterial();
     r->castShadows = false;
