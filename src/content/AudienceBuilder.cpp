@@ -1,5 +1,6 @@
 #include "content/AudienceBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -144,9 +145,10 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
     // stand-in of its main colour (painting the fans was a tenth of a headless start).
     const bool drawn = ArenaDressing::wanted();
     auto standIn = [](const Rgb& c) {
+        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
         auto t = std::make_shared<SkinTexture>();
         t->width = t->height = 1;
-        t->rgba = {static_cast<uint8_t>(c[0] * 255), static_cast<uint8_t>(c[1] * 255), static_cast<uint8_t>(c[2] * 255), 255};
+        t->rgba = {byte(c[0]), byte(c[1]), byte(c[2]), 255};
         return t;
     };
 

@@ -83,8 +83,7 @@ const VehicleMeshBuilder::Meshes& standInMeshes(const VehicleData& d) {
     VehicleMeshBuilder::Meshes& m = cache[Key{d.bodySize.x, d.bodySize.y, d.bodySize.z}];
     if (!m.shell) {
         m.shell = m.body = MeshPrimitives::box(d.bodySize);
-        m.glass = m.headlights = m.taillights = m.trim = m.shell;
-        m.wheel = MeshPrimitives::box(d.bodySize);
+        m.glass = m.headlights = m.taillights = m.trim = m.wheel = m.shell;
     }
     return m;
 }
