@@ -1,6 +1,5 @@
 #include "content/AudienceBuilder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -21,6 +20,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SkinTexture.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Text.h"
@@ -142,15 +142,9 @@ GameObject& AudienceBuilder::build(const AudienceData& a, Transform& parent) {
     root.addComponent<framerate>();
 
     // Nothing looks at the pixels of a headless run: there each picture is a one-pixel
-    // stand-in of its main colour (painting the fans was a tenth of a headless start).
-    const bool drawn = ArenaDressing::wanted();
-    auto standIn = [](const Rgb& c) {
-        auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-        auto t = std::make_shared<SkinTexture>();
-        t->width = t->height = 1;
-        t->rgba = {byte(c[0]), byte(c[1]), byte(c[2]), 255};
-        return t;
-    };
+    // stand-in of its main colour, the smallest plain picture (painting the fans was a tenth of a headless start).
+    const bool drawn = RenderSystem::drawing();
+    auto standIn = [](const Rgb& c) { return SkinTexture::make(Color(c[0], c[1], c[2], 1), 0, 1); };
 
     // One crowd material for every stand, so one beat turns the whole crowd.
     auto crowd = std::make_shared<Material>();

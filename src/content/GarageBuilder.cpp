@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "content/ArenaDressing.h"
 #include "content/CanvasElements.h"
 #include "content/ContentLibrary.h"
 #include "content/GunModel.h"
@@ -17,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -79,7 +79,7 @@ ShowCar showroomCar(GameObject& parent, const std::string& name, const VehicleDa
     paint->setMainTexture(skins.front());
     GameObject& model = child(root, "Model", {0, rootY, 0});
     // Headless, nothing draws the showroom: its cars keep their parts, not their meshes.
-    const bool standIn = !ArenaDressing::wanted();
+    const bool standIn = !RenderSystem::drawing();
     VehicleModel::addBody(model, d, paint, {}, standIn);
     VehicleModel::addStillWheels(model, d, standIn);
 

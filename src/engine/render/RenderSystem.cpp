@@ -1167,6 +1167,7 @@ void RenderSystem::render() {
         Vector3 centre; // bounding sphere in the world
         float radius;
         bool mirrored; // a negative scale turns the winding round
+        float farEdge;  // distance from the camera to the sphere's far side
     };
     std::vector<Item> items;
     for (MeshRenderer* r : Runtime::get().findObjectsOfType<MeshRenderer>()) {
@@ -1175,7 +1176,7 @@ void RenderSystem::render() {
         if (!f || !f->mesh || f->mesh->triangles.empty()) continue;
         GpuMesh* g = m.upload(f->mesh);
         g->lastUsedFrame = m.frame;
-        Item it{r, g, modelMatrices(r->transform()), {}, 0, false};
+        Item it{r, g, modelMatrices(r->transform()), {}, 0, false, 0};
         const Mat4& mm = it.mm.model;
         it.mirrored = mm.at(0, 0) * (mm.at(1, 1) * mm.at(2, 2) - mm.at(2, 1) * mm.at(1, 2)) -
                           mm.at(0, 1) * (mm.at(1, 0) * mm.at(2, 2) - mm.at(2, 0) * mm.at(1, 2)) +
@@ -1187,14 +1188,13 @@ void RenderSystem::render() {
                                               mm.at(2, col) * mm.at(2, col)));
         it.centre = apply(mm, g->centre);
         it.radius = g->radius * scale;
+        it.farEdge = (it.centre - camPos).magnitude() + it.radius;
         items.push_back(it);
     }
     // Near to far, so what is hidden behind a car or a wall fails the depth test before it
     // is shaded. A piece is placed by its far edge, so the floor and the arena-wide scenery
     // come after the cars and props standing on them.
-    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        return (a.centre - camPos).magnitude() + a.radius < (b.centre - camPos).magnitude() + b.radius;
-    });
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.farEdge < b.farEdge; });
     // What the camera cannot see is left out of the main pass.
     const Frustum view(viewProj);
     // Solid meshes skip their back faces. The view turns the engine's left-handed space
